@@ -1,0 +1,231 @@
+// kvcps-cli: the program's document commands for scripts and tests, on the
+// same core as the graphical program.
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/ConsolePrompt.h"
+#include "document/Bands.h"
+#include "document/Codecs.h"
+#include "document/DataFile.h"
+#include "document/DocumentJson.h"
+#include "document/DocumentText.h"
+#include "platform/qt/QtProcessControl.h"
+#include "settings/StartUp.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitRefused = 1;
+constexpr int kExitUsage = 2;
+
+const char* const kMainHelp =
+    "Usage: kvcps-cli COMMAND [OPTIONS]\n"
+    "\n"
+    "Commands:\n"
+    "  new      build a new document for a model and band and save it\n"
+    "  dump     print a data file as readable tables or as JSON\n"
+    "  convert  convert between a data file (.dat) and its JSON form (.json)\n"
+    "\n"
+    "Run 'kvcps-cli COMMAND --help' for the options of a command.\n"
+    "Exit status: 0 success, 1 the file or operation was refused, 2 usage error.\n";
+
+const char* const kNewHelp =
+    "Usage: kvcps-cli new --model RV450M|RV450 --band CODE [--init] -o FILE.dat\n"
+    "\n"
+    "Builds the default document for the model and band, from the installed Init\n"
+    "files, and saves it.\n"
+    "  --model CODE   RV450M (KV-720) or RV450 (KV-720M); display names are accepted too\n"
+    "  --band CODE    band code: 0..14, 16 or 32\n"
+    "  --init         take every channel of the Init file (the Init command), not\n"
+    "                 only channel 1 and the VFO entry (the New command)\n"
+    "  -o FILE.dat    the data file to write\n";
+
+const char* const kDumpHelp =
+    "Usage: kvcps-cli dump FILE.dat [--json]\n"
+    "\n"
+    "Opens the data file (with the version tag check of the Open command) and\n"
+    "prints the whole document: readable tables, or with --json one JSON object\n"
+    "whose keys are the record's field names.\n";
+
+const char* const kConvertHelp =
+    "Usage: kvcps-cli convert IN OUT\n"
+    "\n"
+    "Converts a data file to its JSON form or back, chosen by the extensions\n"
+    "(.dat, .json). dat -> json -> dat gives back the identical bytes. A JSON file\n"
+    "that is not a valid document is refused, naming the field; nothing is written.\n";
+
+bool EndsWith(const std::string& s, const std::string& suffix)
+{
+    if (s.size() < suffix.size()) return false;
+    return std::equal(suffix.rbegin(), suffix.rend(), s.rbegin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+int Usage(const char* help, const std::string& problem)
+{
+    std::cerr << "kvcps-cli: " << problem << "\n\n" << help;
+    return kExitUsage;
+}
+
+bool WantsHelp(const std::vector<std::string>& args)
+{
+    for (const auto& a : args)
+        if (a == "--help" || a == "-h") return true;
+    return false;
+}
+
+struct Cli {
+    kvcli::ConsolePrompt prompt;
+    kv::ViewNotifier views;
+    kv::QtProcessControl process;
+    std::unique_ptr<kv::AppContext> ctx;
+
+    Cli()
+    {
+        kv::StartUpEnv env{prompt, views, kv::RealFileSystem(), kv::SystemClock(), &process,
+                           kv::ExecutablePath(), kv::SystemLocaleName()};
+        ctx = kv::StartUp(env);
+        prompt.errorShown = false;  // start-up problems never stop the program
+    }
+
+    // Opens a data file as the Open command does; the transfer copy then
+    // holds the file's record exactly as stored.
+    bool Open(const std::string& path)
+    {
+        kv::DataFileEnv env = ctx->FileEnv();
+        return kv::OpenDataFile(env, ctx->Doc, path);
+    }
+
+    int New(const std::vector<std::string>& args);
+    int Dump(const std::vector<std::string>& args);
+    int Convert(const std::vector<std::string>& args);
+};
+
+int Cli::New(const std::vector<std::string>& args)
+{
+    std::string model, band, out;
+    bool init = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& target) {
+            if (i + 1 >= args.size()) return false;
+            target = args[++i];
+            return true;
+        };
+        if (a == "--model") { if (!value(model)) return Usage(kNewHelp, "--model needs a value"); }
+        else if (a == "--band") { if (!value(band)) return Usage(kNewHelp, "--band needs a value"); }
+        else if (a == "-o" || a == "--output") { if (!value(out)) return Usage(kNewHelp, "-o needs a file"); }
+        else if (a == "--init") init = true;
+        else return Usage(kNewHelp, "unknown option " + a);
+    }
+    if (model.empty() || band.empty() || out.empty()) return Usage(kNewHelp, "--model, --band and -o are required");
+    const std::string code = kv::ModelCodeOf(model);
+    if (code != kv::kModelRV450M && code != kv::kModelRV450) return Usage(kNewHelp, "unknown model " + model);
+    const auto bandCode = kv::ParseNumber(band);
+    const std::string bandText = bandCode && *bandCode == static_cast<int>(*bandCode)
+                                     ? kv::BandTextOf(static_cast<int>(*bandCode)) : std::string();
+    if (bandText.empty()) return Usage(kNewHelp, "unknown band code " + band);
+
+    ctx->Doc.Model.ModelCode = code;
+    ctx->Doc.Model.BandText = bandText;
+    kv::SetBandLimits(ctx->Doc.Model);
+    ctx->Doc.InitializeFlag = init;
+    ctx->BuildDefaultDocument(init);
+    ctx->Doc.InitializeFlag = false;
+    if (prompt.errorShown) return kExitRefused;
+    kv::DataFileEnv env = ctx->FileEnv();
+    return kv::SaveDataFile(env, ctx->Doc, out) ? kExitOk : kExitRefused;
+}
+
+int Cli::Dump(const std::vector<std::string>& args)
+{
+    std::string path;
+    bool json = false;
+    for (const auto& a : args) {
+        if (a == "--json") json = true;
+        else if (!a.empty() && a[0] == '-') return Usage(kDumpHelp, "unknown option " + a);
+        else if (path.empty()) path = a;
+        else return Usage(kDumpHelp, "only one file can be dumped");
+    }
+    if (path.empty()) return Usage(kDumpHelp, "no data file given");
+    if (!Open(path)) return kExitRefused;
+    const kv::RadioDataRec& rec = ctx->Doc.RadioDataTmp;
+    std::cout << (json ? kv::DocumentToJson(rec) : kv::DocumentToText(ctx->Services(), ctx->Doc.Model, rec));
+    return kExitOk;
+}
+
+int Cli::Convert(const std::vector<std::string>& args)
+{
+    if (args.size() != 2) return Usage(kConvertHelp, "convert needs an input and an output file");
+    const std::string& in = args[0];
+    const std::string& out = args[1];
+    const bool toJson = EndsWith(in, ".dat") && EndsWith(out, ".json");
+    const bool toDat = EndsWith(in, ".json") && EndsWith(out, ".dat");
+    if (!toJson && !toDat) return Usage(kConvertHelp, "convert goes from .dat to .json or from .json to .dat");
+
+    if (toJson) {
+        if (!Open(in)) return kExitRefused;
+        const std::string text = kv::DocumentToJson(ctx->Doc.RadioDataTmp);
+        if (!kv::RealFileSystem().WriteReplacing(out, kv::Bytes(text.begin(), text.end()))) {
+            kv::ShowMessage(ctx->Services(), kv::kMsgFileError, kv::PromptButtons::Ok, kv::PromptIcon::Error);
+            return kExitRefused;
+        }
+        return kExitOk;
+    }
+
+    const auto bytes = kv::RealFileSystem().Read(in);
+    if (!bytes) {
+        kv::ShowMessage(ctx->Services(), kv::kMsgFileError, kv::PromptButtons::Ok, kv::PromptIcon::Error);
+        return kExitRefused;
+    }
+    kv::RadioDataRec rec;
+    const auto parsed = kv::DocumentFromJson(std::string(bytes->begin(), bytes->end()), rec);
+    if (!parsed.ok) {
+        std::cerr << "kvcps-cli: " << in << ": " << parsed.field << ": " << parsed.error << "\n";
+        return kExitRefused;
+    }
+    if (!kv::IsValidVersionTag(rec.FileTag.Str())) {
+        std::cerr << "kvcps-cli: " << in << ": FileTag: not a version tag such as \"V200\"\n";
+        return kExitRefused;
+    }
+    if (const auto field = kv::FindUnsoundField(rec)) {
+        std::cerr << "kvcps-cli: " << in << ": " << *field
+                  << ": ChCount must be 0..129 and each used entry's ChNum 1..129, used once\n";
+        return kExitRefused;
+    }
+    if (!kv::WriteRecordFile(kv::RealFileSystem(), out, rec)) {
+        kv::ShowMessage(ctx->Services(), kv::kMsgFileError, kv::PromptButtons::Ok, kv::PromptIcon::Error);
+        return kExitRefused;
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return Usage(kMainHelp, "no command given");
+    const std::string command = args.front();
+    args.erase(args.begin());
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::cout << kMainHelp;
+        return kExitOk;
+    }
+    const char* help = command == "new" ? kNewHelp : command == "dump" ? kDumpHelp
+                     : command == "convert" ? kConvertHelp : nullptr;
+    if (!help) return Usage(kMainHelp, "unknown command " + command);
+    if (WantsHelp(args)) {
+        std::cout << help;
+        return kExitOk;
+    }
+    Cli cli;
+    if (command == "new") return cli.New(args);
+    if (command == "dump") return cli.Dump(args);
+    return cli.Convert(args);
+}

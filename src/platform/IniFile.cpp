@@ -1,0 +1,196 @@
+#include "platform/IniFile.h"
+
+#include <optional>
+#include <vector>
+
+#include "platform/FileSystem.h"
+
+namespace kv {
+
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    return true;
+}
+
+// Cut after maxChars UTF-8 characters; continuation bytes stay with their lead byte.
+std::string CutChars(std::string_view s, std::size_t maxChars)
+{
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(s[i]);
+        if ((byte & 0xC0) != 0x80) {
+            if (chars == maxChars) return std::string(s.substr(0, i));
+            ++chars;
+        }
+    }
+    return std::string(s);
+}
+
+// One line of the file; the terminator is kept so untouched lines are written back byte for byte.
+struct Line {
+    std::string text;
+    std::string end;  // "\r\n", "\n" or "" for a last line without one
+};
+
+struct Parsed {
+    bool bom = false;
+    std::vector<Line> lines;
+};
+
+Parsed Split(std::string_view content)
+{
+    Parsed p;
+    if (content.substr(0, kBom.size()) == kBom) {
+        p.bom = true;
+        content.remove_prefix(kBom.size());
+    }
+    while (!content.empty()) {
+        const auto nl = content.find('\n');
+        Line line;
+        if (nl == std::string_view::npos) {
+            line.text = std::string(content);
+            content = {};
+        } else {
+            std::string_view body = content.substr(0, nl);
+            if (!body.empty() && body.back() == '\r') {
+                body.remove_suffix(1);
+                line.end = "\r\n";
+            } else {
+                line.end = "\n";
+            }
+            line.text = std::string(body);
+            content.remove_prefix(nl + 1);
+        }
+        p.lines.push_back(std::move(line));
+    }
+    return p;
+}
+
+// The section name of a "[name]" line.
+std::optional<std::string_view> SectionName(std::string_view line)
+{
+    line = Trim(line);
+    if (line.empty() || line.front() != '[') return std::nullopt;
+    const auto close = line.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    return Trim(line.substr(1, close - 1));
+}
+
+// The key name of a "key=value" line; nothing for comments and other lines.
+std::optional<std::string_view> KeyName(std::string_view line)
+{
+    const std::string_view t = Trim(line);
+    if (t.empty() || t.front() == ';') return std::nullopt;
+    const auto eq = line.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    const std::string_view key = Trim(line.substr(0, eq));
+    if (key.empty()) return std::nullopt;
+    return key;
+}
+
+// Index of the first line holding key in a section of that name.
+std::optional<std::size_t> FindKey(const std::vector<Line>& lines, std::string_view section, std::string_view key)
+{
+    bool inSection = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (const auto name = SectionName(lines[i].text)) {
+            inSection = SameName(*name, section);
+            continue;
+        }
+        if (!inSection) continue;
+        if (const auto k = KeyName(lines[i].text); k && SameName(*k, key)) return i;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string ReadProfileText(const std::string& path, std::string_view section, std::string_view key,
+                            std::string_view defaultText, std::size_t maxChars)
+{
+    const auto bytes = RealFileSystem().Read(path);
+    if (!bytes) return CutChars(defaultText, maxChars);
+    const std::string content(bytes->begin(), bytes->end());
+    const Parsed parsed = Split(content);
+    const auto at = FindKey(parsed.lines, section, key);
+    if (!at) return CutChars(defaultText, maxChars);
+    std::string_view value = parsed.lines[*at].text;
+    value = value.substr(value.find('=') + 1);
+    value = value.substr(0, value.find('\0'));  // callers get a C-style text
+    return CutChars(Trim(value), maxChars);
+}
+
+bool WriteProfileText(const std::string& path, std::string_view section, std::string_view key,
+                      std::string_view text)
+{
+    FileSystem& fs = RealFileSystem();
+    std::string content;
+    if (fs.Exists(path)) {
+        const auto bytes = fs.Read(path);
+        if (!bytes) return false;
+        content.assign(bytes->begin(), bytes->end());
+    }
+    Parsed parsed = Split(content);
+    auto& lines = parsed.lines;
+
+    std::string eol = "\n";
+    for (const Line& l : lines)
+        if (!l.end.empty()) {
+            eol = l.end;
+            break;
+        }
+
+    if (const auto at = FindKey(lines, section, key)) {
+        // Keep the key's spelling and the blanks around '=' as they were.
+        std::string& line = lines[*at].text;
+        std::size_t valueStart = line.find('=') + 1;
+        while (valueStart < line.size() && IsBlank(line[valueStart])) ++valueStart;
+        line = line.substr(0, valueStart) + std::string(text);
+    } else {
+        const std::string newLine = std::string(key) + "=" + std::string(text);
+        // After the last non-blank line of the first section of that name, so
+        // a blank line separating it from the next section stays in place.
+        std::optional<std::size_t> insertAt;
+        bool inSection = false;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (const auto name = SectionName(lines[i].text)) {
+                if (inSection) break;
+                inSection = SameName(*name, section);
+                if (inSection) insertAt = i + 1;
+                continue;
+            }
+            if (inSection && !Trim(lines[i].text).empty()) insertAt = i + 1;
+        }
+        if (!insertAt) {
+            if (!lines.empty() && lines.back().end.empty()) lines.back().end = eol;
+            lines.push_back({"[" + std::string(section) + "]", eol});
+            insertAt = lines.size();
+        }
+        if (*insertAt > 0 && lines[*insertAt - 1].end.empty()) lines[*insertAt - 1].end = eol;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*insertAt), Line{newLine, eol});
+    }
+
+    std::string out = parsed.bom ? std::string(kBom) : std::string();
+    for (const Line& l : lines) out += l.text + l.end;
+    return fs.WriteReplacing(path, Bytes(out.begin(), out.end()));
+}
+
+}  // namespace kv

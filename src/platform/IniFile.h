@@ -1,0 +1,23 @@
+#pragma once
+// Initialisation-style files ("profile strings"): [sections] of key=value
+// lines. Section and key names compare case-insensitively; a value comes back
+// without leading and trailing blanks and cut to maxChars characters (UTF-8
+// characters, never a broken one); a missing file, section or key gives the
+// default. Writing changes or adds one key and keeps the rest of the file.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kv {
+
+constexpr std::size_t kLangTextMaxChars = 254;   // a 255-character buffer with its NUL
+constexpr std::size_t kSetupTextMaxChars = 511;
+
+std::string ReadProfileText(const std::string& path, std::string_view section, std::string_view key,
+                            std::string_view defaultText = {}, std::size_t maxChars = kSetupTextMaxChars);
+
+// False when the file cannot be written; the old file then stays as it was.
+bool WriteProfileText(const std::string& path, std::string_view section, std::string_view key,
+                      std::string_view text);
+
+}  // namespace kv

@@ -1,0 +1,61 @@
+#pragma once
+// The run-wide state of one run of the program, owned in one place and handed
+// to windows and operations explicitly.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "document/DataFile.h"
+#include "document/Document.h"
+#include "link/LinkState.h"
+#include "platform/Clock.h"
+#include "platform/FileSystem.h"
+#include "platform/ProcessControl.h"
+#include "settings/Habits.h"
+#include "settings/Language.h"
+#include "settings/Services.h"
+#include "settings/SettingsFiles.h"
+#include "settings/VersionTable.h"
+
+namespace kv {
+
+struct AppPaths {
+    std::string AppFolder;     // folder of the running program (<root>/V200)
+    std::string RootFolder;    // its parent: Version.ini and language/mysetup.ini
+    std::string ProgramName;   // file name of the running program, for the hand-over
+};
+
+struct AppContext {
+    // Supplied by the program that runs the core (GUI, command line, tests).
+    UserPrompt* Prompt = nullptr;
+    ViewNotifier* Views = nullptr;
+    FileSystem* Files = nullptr;
+    const Clock* Calendar = nullptr;
+    ProcessControl* Process = nullptr;
+    std::function<void()> ClosePort;
+
+    AppPaths Paths;
+    Language Lang;
+    SetupSettings Setup;
+    VersionTable Versions;
+    CapabilityFlags Capabilities{};
+    BatchItemFlags BatchItems{};
+    HabitRec Habits;
+    ChannelClipboard Clipboard;
+    DocumentState Doc;
+    LinkSession Link;
+    std::string HelpFile;
+    std::string AppTitle;
+    bool OsIsNt60 = false;              // never on this platform
+    char SavedDecimalSeparator = '.';   // numbers always use '.'; nothing to restore
+
+    CoreServices Services() const { return CoreServices{*Prompt, *Views, Lang}; }
+    DataFileEnv FileEnv() const
+    {
+        return DataFileEnv{Services(), *Files, Versions, Paths.RootFolder, Paths.ProgramName, Process, ClosePort};
+    }
+    // A new document for the current model and band (keepAll: the Init command).
+    void BuildDefaultDocument(bool keepAll);
+};
+
+}  // namespace kv

@@ -1,0 +1,42 @@
+#include "settings/Habits.h"
+
+#include <array>
+
+namespace kv {
+
+namespace {
+
+std::array<std::int16_t*, 5> Flags(HabitRec& h)
+{
+    return {&h.NoPromptPaste, &h.PasteInserts, &h.NoPromptDelete, &h.DeleteCloses, &h.UseOffset};
+}
+
+}  // namespace
+
+void LoadHabits(const FileSystem& fs, const std::string& appFolder, HabitRec& habits, ChannelClipboard& clipboard)
+{
+    clipboard = ChannelClipboard{};
+    habits = HabitRec{};
+    const auto bytes = fs.Read(JoinPath(appFolder, std::string(kHabitFileName)), kHabitFileSize);
+    if (!bytes || bytes->size() < kHabitFileSize) return;
+    std::size_t at = 0;
+    for (std::int16_t* flag : Flags(habits)) {
+        const auto value = static_cast<std::uint16_t>((*bytes)[at] | ((*bytes)[at + 1] << 8));
+        *flag = value != 0 ? -1 : 0;
+        at += 2;
+    }
+}
+
+void SaveHabits(FileSystem& fs, const std::string& appFolder, const HabitRec& habits)
+{
+    HabitRec copy = habits;
+    Bytes bytes;
+    for (const std::int16_t* flag : Flags(copy)) {
+        const auto value = static_cast<std::uint16_t>(*flag);
+        bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+    }
+    fs.WriteReplacing(JoinPath(appFolder, std::string(kHabitFileName)), bytes);
+}
+
+}  // namespace kv

@@ -1,0 +1,27 @@
+#pragma once
+// The start-up routine: version table, language, model and band, settings
+// files, the default document, factory test mode, flags and habits.
+#include <memory>
+#include <string>
+
+#include "settings/AppContext.h"
+
+namespace kv {
+
+struct StartUpEnv {
+    UserPrompt& prompt;
+    ViewNotifier& views;
+    FileSystem& fs;
+    const Clock& clock;
+    ProcessControl* process = nullptr;
+    std::string executablePath;   // <root>/<version>/<program>
+    std::string systemLocale;     // "zh_CN", "en_US.UTF-8", ...
+};
+
+// True for the locale of the People's Republic of China (Windows id 0x0804).
+bool IsChineseChinaLocale(const std::string& localeName);
+std::string HelpFileFor(const std::string& appFolder, int languageNumber);
+
+std::unique_ptr<AppContext> StartUp(const StartUpEnv& env);
+
+}  // namespace kv

@@ -1,0 +1,112 @@
+#include "platform/IniFile.h"
+
+#include <gtest/gtest.h>
+
+#include "unit/TestSupport.h"
+
+namespace {
+
+using namespace std::string_literals;
+using kv::ReadProfileText;
+using kv::WriteProfileText;
+
+TEST(IniFileRead, FindsKeysWithProfileSemantics)
+{
+    kvtest::TempDir dir;
+    dir.Write("a.ini",
+              "\xEF\xBB\xBF"
+              "top=outside\r\n"
+              "[  Main ]\r\n"
+              "; Title=commented\r\n"
+              "Title =  Hello world  \r\n"
+              "title=second\r\n"
+              "Empty=\r\n"
+              "NoEquals\r\n"
+              "[Other]\r\n"
+              "Title=other\r\n"
+              "[main]\r\n"
+              "Late=found in a repeated section\r\n");
+    const std::string path = dir.File("a.ini");
+
+    struct Case { const char* section; const char* key; const char* expected; };
+    const Case cases[] = {
+        {"Main", "Title", "Hello world"},   // blanks around '=' and the value go, first occurrence wins
+        {"MAIN", "TITLE", "Hello world"},   // names compare without case
+        {"Other", "title", "other"},
+        {"main", "Late", "found in a repeated section"},
+        {"Main", "Empty", ""},
+        {"Main", "NoEquals", "dflt"},
+        {"Main", "; Title", "dflt"},
+        {"Main", "top", "dflt"},            // lines before any section belong to none
+        {"Missing", "Title", "dflt"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadProfileText(path, c.section, c.key, "dflt"), c.expected) << c.section << "/" << c.key;
+
+    EXPECT_EQ(ReadProfileText(dir.File("none.ini"), "Main", "Title", "dflt"), "dflt");
+}
+
+TEST(IniFileRead, CutsToWholeUtf8Characters)
+{
+    kvtest::TempDir dir;
+    dir.Write("a.ini", "[s]\nascii=abcdef\ncjk=\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97\nnul=ab\x00" "cd\n"s);
+    EXPECT_EQ(ReadProfileText(dir.File("a.ini"), "s", "ascii", {}, 4), "abcd");
+    EXPECT_EQ(ReadProfileText(dir.File("a.ini"), "s", "cjk", {}, 2), "\xE4\xB8\xAD\xE6\x96\x87");
+    EXPECT_EQ(ReadProfileText(dir.File("a.ini"), "s", "cjk", {}, 0), "");
+    EXPECT_EQ(ReadProfileText(dir.File("a.ini"), "s", "nul"), "ab");
+}
+
+struct WriteCase {
+    const char* name;
+    std::string before;
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string after;
+};
+
+class IniFileWrite : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(IniFileWrite, ChangesOneKeyAndKeepsTheRest)
+{
+    const auto& c = GetParam();
+    kvtest::TempDir dir;
+    if (!c.before.empty()) dir.Write("a.ini", c.before);
+    ASSERT_TRUE(WriteProfileText(dir.File("a.ini"), c.section, c.key, c.value));
+    EXPECT_EQ(dir.Read("a.ini"), c.after);
+    EXPECT_EQ(ReadProfileText(dir.File("a.ini"), c.section, c.key), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniFileWrite,
+    testing::Values(
+        WriteCase{"ReplaceInPlaceCrlf",
+                  "\xEF\xBB\xBF; settings\r\n[Lang]\r\nKey = old\r\nkey=dup\r\nNext=1\r\n", "lang", "KEY", "new",
+                  "\xEF\xBB\xBF; settings\r\n[Lang]\r\nKey = new\r\nkey=dup\r\nNext=1\r\n"},
+        WriteCase{"AppendToSectionBeforeBlankLine",
+                  "[a]\nx=1\n\n[b]\ny=2\n", "A", "z", "3",
+                  "[a]\nx=1\nz=3\n\n[b]\ny=2\n"},
+        WriteCase{"AppendToLastSectionWithoutFinalNewline",
+                  "[a]\r\nx=1", "a", "z", "3",
+                  "[a]\r\nx=1\r\nz=3\r\n"},
+        WriteCase{"NewSectionAtEnd",
+                  "[a]\r\nx=1", "b", "k", "v",
+                  "[a]\r\nx=1\r\n[b]\r\nk=v\r\n"},
+        WriteCase{"NewFile", "", "language", "comPort", "2", "[language]\ncomPort=2\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IniFileWriteFailure, ReportsFalseAndLeavesNoTemporaryFile)
+{
+    kvtest::TempDir dir;
+    EXPECT_FALSE(WriteProfileText(dir.File("no/such/folder/a.ini"), "s", "k", "v"));
+
+    // A folder in the way of the file: the rename fails after the temporary file was written.
+    dir.Write("blocked/keep.txt", "x");
+    EXPECT_FALSE(WriteProfileText(dir.File("blocked"), "s", "k", "v"));
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"blocked"});
+    EXPECT_EQ(dir.Read("blocked/keep.txt"), "x");
+}
+
+}  // namespace
