@@ -1,5 +1,7 @@
 #include "factory/TestData.h"
 
+#include <algorithm>
+
 #include "document/Codecs.h"
 
 namespace kv {
@@ -15,9 +17,9 @@ void InitFactoryTestMode(const FileSystem& fs, const std::string& appFolder, Fac
     if (!fs.Exists(path)) return;
     const auto bytes = fs.Read(path, kMarkerBufferSize);
     if (!bytes) return;
-    // A fixed buffer whose unread positions hold NULs, as the marker was always compared.
+    // Unread positions of the 128-character buffer hold NULs, where StripText cuts.
     std::string buffer(kMarkerBufferSize, '\0');
-    std::copy(bytes->begin(), bytes->end(), buffer.begin());
+    std::copy_n(bytes->begin(), std::min(bytes->size(), buffer.size()), buffer.begin());
     factory.TestMode = StripText(buffer) == kTestMarkerText;
 }
 
@@ -32,7 +34,7 @@ void LoadCompanion(const FileSystem& fs, const std::string& dataPath, FactorySta
     if (!fs.Exists(path)) return;
     const auto bytes = fs.Read(path, kTestDataSize);
     if (!bytes) return;
-    std::copy(bytes->begin(), bytes->end(), factory.TestDataTmp.begin());
+    std::copy_n(bytes->begin(), std::min(bytes->size(), kTestDataSize), factory.TestDataTmp.begin());
 }
 
 bool SaveCompanion(FileSystem& fs, const std::string& dataPath, const FactoryState& factory)

@@ -6,9 +6,11 @@ namespace kv {
 
 namespace {
 
-std::array<std::int16_t*, 5> Flags(HabitRec& h)
+// The flags in file order.
+template <class Rec>
+auto Flags(Rec& h)
 {
-    return {&h.NoPromptPaste, &h.PasteInserts, &h.NoPromptDelete, &h.DeleteCloses, &h.UseOffset};
+    return std::array{&h.NoPromptPaste, &h.PasteInserts, &h.NoPromptDelete, &h.DeleteCloses, &h.UseOffset};
 }
 
 }  // namespace
@@ -29,9 +31,8 @@ void LoadHabits(const FileSystem& fs, const std::string& appFolder, HabitRec& ha
 
 void SaveHabits(FileSystem& fs, const std::string& appFolder, const HabitRec& habits)
 {
-    HabitRec copy = habits;
     Bytes bytes;
-    for (const std::int16_t* flag : Flags(copy)) {
+    for (const std::int16_t* flag : Flags(habits)) {
         const auto value = static_cast<std::uint16_t>(*flag);
         bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
         bytes.push_back(static_cast<std::uint8_t>(value >> 8));

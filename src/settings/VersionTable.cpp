@@ -44,7 +44,7 @@ VersionTable ShippedVersionTable()
 
 VersionTable LoadVersionTable(const std::string& versionIniPath)
 {
-    
+    if (!RealFileSystem().Exists(versionIniPath)) return ShippedVersionTable();
     const auto text = [&](std::string_view section, const std::string& key) {
         return ReadProfileText(versionIniPath, section, key, {}, kSetupTextMaxChars);
     };

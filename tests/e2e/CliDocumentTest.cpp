@@ -1,0 +1,173 @@
+// kvcps-cli's document commands, run as a user runs them, from a copy of the
+// staged installation tree.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "unit/TestSupport.h"
+
+extern char** environ;
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::copy(KVCPS_STAGE_DIR, tmp.File("stage"), std::filesystem::copy_options::recursive);
+        cli = tmp.File("stage/V200/kvcps-cli");
+    }
+
+    Result Run(std::vector<std::string> args, const std::string& locale = "en_US.UTF-8")
+    {
+        args.insert(args.begin(), cli);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::string lang = "LANG=" + locale, lcAll = "LC_ALL=" + locale, path = "PATH=/usr/bin:/bin";
+        std::vector<char*> env{lang.data(), lcAll.data(), path.data(), nullptr};
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string outPath = tmp.File("out.txt"), errPath = tmp.File("err.txt");
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        Result r;
+        if (posix_spawn(&pid, cli.c_str(), &actions, nullptr, argv.data(), env.data()) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        r.out = tmp.Read("out.txt");
+        r.err = tmp.Read("err.txt");
+        return r;
+    }
+
+    kvtest::TempDir tmp;
+    std::string cli;
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(CliTest, NewTakesChannelOneAndTheVfoAndInitTakesEveryChannel)
+{
+    const auto plain = Run({"new", "--model", "RV450M", "--band", "1", "-o", tmp.File("new.dat")});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(std::filesystem::file_size(tmp.File("new.dat")), 10860u);
+    const auto init = Run({"new", "--model", "KV-720", "--band", "1", "--init", "-o", tmp.File("init.dat")});
+    ASSERT_EQ(init.exitCode, 0) << init.err;
+
+    const auto newDump = Run({"dump", tmp.File("new.dat")});
+    ASSERT_EQ(newDump.exitCode, 0) << newDump.err;
+    EXPECT_NE(newDump.out.find("Channels (2)"), std::string::npos) << newDump.out;
+    EXPECT_NE(newDump.out.find("462.55000"), std::string::npos);
+    EXPECT_NE(newDump.out.find("420 - 490 MHz"), std::string::npos);
+
+    const auto initDump = Run({"dump", tmp.File("init.dat")});
+    EXPECT_NE(initDump.out.find("Channels (7)"), std::string::npos) << initDump.out;
+    EXPECT_NE(initDump.out.find("SIMP3"), std::string::npos);
+}
+
+TEST_F(CliTest, JsonRoundTripGivesTheIdenticalBytes)
+{
+    ASSERT_EQ(Run({"new", "--model", "RV450", "--band", "8", "--init", "-o", tmp.File("a.dat")}).exitCode, 0);
+    const auto toJson = Run({"convert", tmp.File("a.dat"), tmp.File("a.json")});
+    ASSERT_EQ(toJson.exitCode, 0) << toJson.err;
+    const auto dumpJson = Run({"dump", "--json", tmp.File("a.dat")});
+    EXPECT_EQ(dumpJson.out, ReadFile(tmp.File("a.json")));
+    EXPECT_NE(dumpJson.out.find("\"SigRelation\""), std::string::npos);
+
+    const auto back = Run({"convert", tmp.File("a.json"), tmp.File("b.dat")});
+    ASSERT_EQ(back.exitCode, 0) << back.err;
+    EXPECT_EQ(ReadFile(tmp.File("a.dat")), ReadFile(tmp.File("b.dat")));
+}
+
+TEST_F(CliTest, RefusedInputsWriteNothing)
+{
+    ASSERT_EQ(Run({"new", "--model", "RV450M", "--band", "0", "-o", tmp.File("a.dat")}).exitCode, 0);
+    ASSERT_EQ(Run({"convert", tmp.File("a.dat"), tmp.File("a.json")}).exitCode, 0);
+    std::string json = ReadFile(tmp.File("a.json"));
+
+    struct Case {
+        std::string what, from, to, field;
+    } cases[] = {
+        {"text too short", "\"RxFreq\": \"", "\"RxFreq\": \"\", \"x\": \"", "Channels[0]"},
+        {"count out of range", "\"ChCount\": 2", "\"ChCount\": 130", "ChCount"},
+        {"bad tag", "\"FileTag\": \"V200\"", "\"FileTag\": \"ABCD\"", "FileTag"},
+    };
+    for (const auto& c : cases) {
+        std::string bad = json;
+        const auto at = bad.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.what;
+        bad.replace(at, c.from.size(), c.to);
+        tmp.Write("bad.json", bad);
+        const auto r = Run({"convert", tmp.File("bad.json"), tmp.File("bad.dat")});
+        EXPECT_EQ(r.exitCode, 1) << c.what;
+        EXPECT_NE(r.err.find(c.field), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_FALSE(std::filesystem::exists(tmp.File("bad.dat"))) << c.what;
+    }
+
+    // A data file whose tag is not a version tag: message 9065 in the current language.
+    tmp.Write("letters.dat", "ABCD" + std::string(10856, '\0'));
+    const auto english = Run({"dump", tmp.File("letters.dat")});
+    EXPECT_EQ(english.exitCode, 1);
+    EXPECT_FALSE(english.err.empty());
+    // The language chosen later (mysetup.ini) wins over the locale.
+    tmp.Write("stage/language/mysetup.ini", "[language]\nIsFirstRun=0\nCurrentLanguage=2\n");
+    const auto chinese = Run({"dump", tmp.File("letters.dat")});
+    EXPECT_EQ(chinese.exitCode, 1);
+    EXPECT_NE(chinese.err, english.err);
+}
+
+TEST_F(CliTest, FirstRunInChinaSpeaksChinese)
+{
+    tmp.Write("letters.dat", "ABCD" + std::string(10856, '\0'));
+    const auto first = Run({"dump", tmp.File("letters.dat")}, "zh_CN.UTF-8");
+    EXPECT_EQ(first.exitCode, 1);
+    const bool cjk = std::any_of(first.err.begin(), first.err.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b >= 0xE4 && b <= 0xE9;  // lead byte of a CJK character in UTF-8
+    });
+    EXPECT_TRUE(cjk) << first.err;
+}
+
+TEST_F(CliTest, UsageErrorsAndHelp)
+{
+    const std::vector<std::vector<std::string>> usage = {
+        {}, {"bogus"}, {"new", "--model", "RV450M", "-o", "x.dat"}, {"new", "--model", "X", "--band", "1", "-o", "x.dat"},
+        {"new", "--model", "RV450M", "--band", "15", "-o", "x.dat"}, {"dump"}, {"convert", "a.txt", "b.txt"}};
+    for (const auto& args : usage) EXPECT_EQ(Run(args).exitCode, 2) << (args.empty() ? "" : args[0]);
+    for (const std::string command : {"new", "dump", "convert"}) {
+        const auto r = Run({command, "--help"});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_NE(r.out.find("Usage: kvcps-cli " + command), std::string::npos);
+    }
+}
+
+TEST_F(CliTest, FactoryMarkerSavesTheTestDataBesideTheFile)
+{
+    tmp.Write("stage/V200/TestData.ini", "RA093_3468_Tabdvqt_QuedYruxQbjv");
+    ASSERT_EQ(Run({"new", "--model", "RV450M", "--band", "1", "-o", tmp.File("f.dat")}).exitCode, 0);
+    ASSERT_TRUE(std::filesystem::exists(tmp.File("f.ted")));
+    EXPECT_EQ(std::filesystem::file_size(tmp.File("f.ted")), 16u);
+}
+
+}  // namespace
