@@ -1,13 +1,19 @@
 // kvcps-cli: the program's document commands for scripts and tests, on the
 // same core as the graphical program.
 #include <cstring>
+#include <optional>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include "cli/ConsolePrompt.h"
+#include "link/LinkEngine.h"
+#include "platform/qt/QtSerialPort.h"
 #include "document/Bands.h"
 #include "document/Codecs.h"
 #include "document/DataFile.h"
@@ -29,6 +35,9 @@ const char* const kMainHelp =
     "  new      build a new document for a model and band and save it\n"
     "  dump     print a data file as readable tables or as JSON\n"
     "  convert  convert between a data file (.dat) and its JSON form (.json)\n"
+    "  read     read a radio into a data file\n"
+    "  write    write a data file into a radio\n"
+    "  info     read and print a radio's information area\n"
     "\n"
     "Run 'kvcps-cli COMMAND --help' for the options of a command.\n"
     "Exit status: 0 success, 1 the file or operation was refused, 2 usage error.\n";
@@ -57,6 +66,30 @@ const char* const kConvertHelp =
     "Converts a data file to its JSON form or back, chosen by the extensions\n"
     "(.dat, .json). dat -> json -> dat gives back the identical bytes. A JSON file\n"
     "that is not a valid document is refused, naming the field; nothing is written.\n";
+
+const char* const kReadHelp =
+    "Usage: kvcps-cli read --port PORT [--password PW] [--yes] -o FILE.dat\n"
+    "\n"
+    "Reads the radio on PORT (a port number or a device path) and saves what it\n"
+    "holds as FILE.dat.\n"
+    "  --password PW  the programming password, used when the radio asks for one\n"
+    "  --yes          accepted for symmetry with write (a read asks no band question)\n"
+    "Progress is shown on stderr. When the radio does not answer on PORT, the other\n"
+    "ports and line settings are searched; a setting found is kept in mysetup.ini.\n";
+
+const char* const kWriteHelp =
+    "Usage: kvcps-cli write --port PORT [--password PW] [--yes] FILE.dat\n"
+    "\n"
+    "Opens FILE.dat as the Open command does and writes it into the radio on PORT\n"
+    "(a port number or a device path).\n"
+    "  --password PW  the programming password, used when the radio asks for one\n"
+    "  --yes          write even when the radio's band differs within its band group\n";
+
+const char* const kInfoHelp =
+    "Usage: kvcps-cli info --port PORT\n"
+    "\n"
+    "Reads the radio's information area (serial number, dates, dealer data) and\n"
+    "prints each field.\n";
 
 bool EndsWith(const std::string& s, const std::string& suffix)
 {
@@ -102,8 +135,30 @@ struct Cli {
     }
 
     int New(const std::vector<std::string>& args);
+    int Link(const std::string& command, const std::vector<std::string>& args);
     int Dump(const std::vector<std::string>& args);
     int Convert(const std::vector<std::string>& args);
+
+    // Each field of the radio information with its English label.
+    std::string RadioInfoText() const
+    {
+        kv::Language english = ctx->Lang;
+        kv::SetLanguageNumber(english, kv::kEnglish);
+        const kv::RadioInfoRec& r = ctx->Doc.RadioInfo;
+        const std::pair<int, std::string> rows[] = {
+            {21002, r.InfoText00}, {21003, r.InfoText10.Str()}, {21004, r.InfoText20.Str()},
+            {21005, kv::ModelNameOf(r.ModelCode)}, {21006, kv::BandTextOf(r.BandCode)},
+            {21007, r.InfoText30.Str()}, {21008, r.InfoText40.Str()}, {21009, r.InfoText50.Str()},
+            {21010, r.VersionText}, {21011, r.InfoText60.Str()}, {21013, r.InfoText1C0.Str()},
+            {21014, r.InfoText1D0.Str()}, {21015, r.InfoText1E0.Str()}, {21016, r.InfoText1F0.Str()}};
+        std::ostringstream out;
+        for (const auto& [id, value] : rows) {
+            std::string label = kv::LangText(english, id);
+            while (!label.empty() && (label.back() == ':' || label.back() == ' ')) label.pop_back();
+            out << label << ": " << kv::StripText(value) << "\n";
+        }
+        return out.str();
+    }
 };
 
 int Cli::New(const std::vector<std::string>& args)
@@ -205,6 +260,108 @@ int Cli::Convert(const std::vector<std::string>& args)
     return kExitOk;
 }
 
+
+// The console's side of a radio session: progress on stderr, the password
+// from the command line, the read saved when it completes.
+class CliLinkUi : public kv::LinkUi {
+public:
+    explicit CliLinkUi(std::optional<std::string> password) : password_(std::move(password)) {}
+
+    void OpenProgress(kv::LinkEngine& engine) override { engine.StartTransfer(); }
+    void CloseProgress() override
+    {
+        if (shown_) std::cerr << "\n";
+        shown_ = false;
+    }
+    void SetProgress(int percent) override
+    {
+        std::cerr << "\r" << caption_ << " " << percent << "%" << std::flush;
+        shown_ = true;
+    }
+    std::string ProgressCaption() const override { return caption_; }
+    void SetProgressCaption(const std::string& caption) override
+    {
+        caption_ = caption;
+        if (shown_) std::cerr << "\n";
+        std::cerr << caption_ << "\n";
+        shown_ = false;
+    }
+    void AskPassword(std::string& password) override
+    {
+        if (password_ && !asked_) password = kv::StripText(*password_);
+        asked_ = true;
+    }
+    void ReadSucceeded() override { readSucceeded = true; }
+    void RadioInfoReady() override {}
+    void SessionEnded(bool success) override
+    {
+        ended = true;
+        this->success = success;
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    }
+
+    bool readSucceeded = false;
+    bool ended = false;
+    bool success = false;
+    std::string caption_ = "Progress";
+
+private:
+    std::optional<std::string> password_;
+    bool asked_ = false;
+    bool shown_ = false;
+};
+
+int Cli::Link(const std::string& command, const std::vector<std::string>& args)
+{
+    const char* help = command == "read" ? kReadHelp : command == "write" ? kWriteHelp : kInfoHelp;
+    std::string port, out, file;
+    std::optional<std::string> password;
+    bool yes = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--port" && hasValue) port = args[++i];
+        else if (a == "--password" && hasValue && command != "info") password = args[++i];
+        else if ((a == "-o" || a == "--output") && hasValue && command == "read") out = args[++i];
+        else if (a == "--yes" && command != "info") yes = true;
+        else if (command == "write" && !a.empty() && a[0] != '-' && file.empty()) file = a;
+        else return Usage(help, "unexpected argument " + a);
+    }
+    if (port.empty()) return Usage(help, "--port is required");
+    if (command == "read" && out.empty()) return Usage(help, "-o FILE.dat is required");
+    if (command == "write" && file.empty()) return Usage(help, "no data file given");
+
+    kv::QtSerialPort serial(kv::MySetupPath(ctx->Paths.RootFolder));
+    if (const auto number = kv::ParseInt16(port); number && *number >= 1) {
+        ctx->Setup.comPort = *number;
+    } else {
+        serial.SetDeviceOverride(port, ctx->Setup.comPort);
+    }
+    // The confirmations are implied by the command; --yes answers the band question.
+    prompt.acceptIds = {kv::kMsgConfirmRead, kv::kMsgConfirmWrite};
+    if (yes) prompt.acceptIds.push_back(kv::kMsgBandDiffers);
+
+    if (command == "write" && !Open(file)) return kExitRefused;
+
+    kv::QtOneShotTimer timer;
+    CliLinkUi ui(password);
+    ui.caption_ = kv::LangText(ctx->Lang, 9026 + (command == "read" ? 1 : 2));
+    kv::LinkEngine engine(*ctx, serial, timer, ui);
+    if (command == "read") engine.ReadFromRadio();
+    else if (command == "write") engine.WriteToRadio();
+    else engine.ReadRadioInfo();
+    if (engine.Active()) QCoreApplication::exec();
+    if (!ui.ended || !ui.success) return kExitRefused;
+
+    if (command == "read") {
+        engine.CompleteRead();
+        kv::DataFileEnv env = ctx->FileEnv();
+        return kv::SaveDataFile(env, ctx->Doc, out) ? kExitOk : kExitRefused;
+    }
+    if (command == "info") std::cout << RadioInfoText();
+    return kExitOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -218,13 +375,16 @@ int main(int argc, char** argv)
         return kExitOk;
     }
     const char* help = command == "new" ? kNewHelp : command == "dump" ? kDumpHelp
-                     : command == "convert" ? kConvertHelp : nullptr;
+                     : command == "convert" ? kConvertHelp : command == "read" ? kReadHelp
+                     : command == "write" ? kWriteHelp : command == "info" ? kInfoHelp : nullptr;
     if (!help) return Usage(kMainHelp, "unknown command " + command);
     if (WantsHelp(args)) {
         std::cout << help;
         return kExitOk;
     }
+    QCoreApplication app(argc, argv);
     Cli cli;
+    if (command == "read" || command == "write" || command == "info") return cli.Link(command, args);
     if (command == "new") return cli.New(args);
     if (command == "dump") return cli.Dump(args);
     return cli.Convert(args);

@@ -1,0 +1,157 @@
+#pragma once
+// The link session engine: event-driven, no threads and no sleeps. OnComm()
+// runs when bytes arrive, OnWaitTimer() when the 150 ms response timer
+// expires; every accepted reply advances the session one step.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "link/LinkUi.h"
+#include "link/RadioImage.h"
+#include "platform/OneShotTimer.h"
+#include "platform/SerialPort.h"
+#include "settings/AppContext.h"
+
+namespace kv {
+
+constexpr int kWaitTimerMs = 150;
+constexpr int kMsgPortError = 9003;
+constexpr int kMsgConfirmRead = 9004;
+constexpr int kMsgConfirmWrite = 9005;
+constexpr int kMsgNoAnswer = 9008;
+constexpr int kMsgReadDone = 9009;
+constexpr int kMsgWriteDone = 9010;
+constexpr int kMsgOtherModel = 9012;
+constexpr int kMsgBandDiffers = 9014;
+constexpr int kMsgBandIncompatible = 9030;
+constexpr int kMsgRefusedBit3 = 9031;
+constexpr int kMsgRefusedBit2 = 9032;
+inline constexpr const char* kPasswordFailureText = "PassWord Failure!";
+
+// The caption of the progress window while the port search runs.
+std::string SearchCaption(int languageNumber);
+
+// Frames of the protocol.
+Bytes ProgramFrame();
+Bytes IdentFrame();
+Bytes ReadFrame(int address);
+Bytes WriteFrame(int address, const std::uint8_t* data16);
+Bytes EndFrame();
+std::uint8_t FrameChecksum(const Bytes& frame, std::size_t from, std::size_t count);
+// A data frame for the address: 'W', address, length, data, checksum, 06.
+bool IsValidDataFrame(const Bytes& reply, int address);
+
+struct RadioIdent {
+    std::string ModelCode;
+    int BandCode = 0;
+    std::string Firmware;
+    std::uint8_t Flags = 0;
+};
+
+class LinkEngine : public SerialPortListener {
+public:
+    LinkEngine(AppContext& ctx, SerialPort& port, OneShotTimer& waitTimer, LinkUi& ui);
+    ~LinkEngine() override;
+
+    // The user commands (after the views committed their input).
+    void ReadFromRadio();
+    void WriteToRadio();
+    void ReadRadioInfo();
+    // Called when the progress window opens: opens the port and sends the
+    // program-mode request.
+    void StartTransfer();
+    // After a successful read: the image becomes the document.
+    void CompleteRead();
+    // The user ends the running session (progress window Cancel).
+    void Cancel();
+
+    bool Active() const { return ctx_.Link.CommOpKind != kCommIdle; }
+    RadioImage& Image() { return image_; }
+    RadioInfoImage& InfoImage() { return infoImage_; }
+    const RadioIdent& Ident() const { return ident_; }
+
+    void OnComm() override;
+    void OnPortLost() override;
+    void OnWaitTimer();
+
+private:
+    enum class Awaiting { Nothing, ProgramAck, Ident, PasswordBlock, TestDataBlock, DataBlock, WriteAck, EndAck };
+
+    int& Kind() { return ctx_.Link.CommOpKind; }
+    int& ReadState() { return ctx_.Link.ReadState; }
+    int& WriteState() { return ctx_.Link.WriteState; }
+    CoreServices Services() const { return ctx_.Services(); }
+    PromptAnswer Ask(int textId, PromptButtons buttons, PromptIcon icon);
+
+    bool OpenLinkPort();
+    void Send(const Bytes& frame, int replyLength, Awaiting awaiting, bool ident = false);
+    void SendProgramRequest();
+    void SendIdentRequest();
+    void SendPasswordRead();
+    void ReadCurrentBlock();
+    void ReadNextBlock();
+    void WriteCurrentBlock();
+    void WriteNextBlock();
+    void SendTestDataRead();
+    void SendTestDataWrite();
+    void BeginEnd();
+    void SendEnd();
+    void UpdateProgress();
+
+    void Dispatch(const Bytes& reply);
+    void DispatchSearch(const Bytes& reply);
+    void ParseIdent(const Bytes& reply);
+    void CheckPassword(const Bytes& reply);
+    bool CheckRadioModel();
+    void StoreBlock(const Bytes& reply);
+    void NextStep();
+    void AskRetryAll();
+    void AskRetryInfo();
+    void FinishSession(bool success);
+    void EndSession(bool success);
+
+    void StartPortSearch();
+    void TryNextSetting(bool advance);
+    bool OpenTrialPort(int port, int handshake, int stopBits);
+    void EndPortSearch();
+    void SaveLinkSettings(int port, int handshake, int stopBits);
+
+    AppContext& ctx_;
+    SerialPort& port_;
+    OneShotTimer& timer_;
+    LinkUi& ui_;
+
+    RadioImage image_{};
+    RadioInfoImage infoImage_{};
+    RadioIdent ident_;
+
+    bool receiving_ = false;
+    Bytes rxBuffer_;
+    int rxExpected_ = 0;
+    int rxCount_ = 0;
+    int threshold_ = 1;
+    Awaiting awaiting_ = Awaiting::Nothing;
+    int blockAddress_ = 0;
+    int blockSize_ = 16;
+    int endAddress_ = 0;
+    int lastPercent_ = 0;
+    std::vector<int> blockRetries_;
+    int programTries_ = 0;
+    int identRetries_ = 3;
+    int promptDepth_ = 0;   // >0 while a message or dialog of the engine is open
+
+    // Port search.
+    int searchSavedKind_ = 0;
+    std::vector<int> searchPorts_;
+    std::size_t searchPos_ = 0;
+    int searchPort_ = 0;
+    int searchHandshake_ = 0;
+    int searchStopBits_ = 1;
+    std::string savedCaption_;
+    bool candidateFound_ = false;
+    int candidatePort_ = 0;
+    int candidateHandshake_ = 0;
+    int candidateStopBits_ = 1;
+};
+
+}  // namespace kv

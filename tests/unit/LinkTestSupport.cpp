@@ -1,0 +1,79 @@
+#include "unit/LinkTestSupport.h"
+
+#include <filesystem>
+
+#include "document/Codecs.h"
+
+namespace kvtest {
+
+bool FakeSerialPort::Open(const kv::SerialSettings& s)
+{
+    const auto it = lines.find(s.Port);
+    if (it == lines.end() || !it->second.openable) return false;
+    open = true;
+    settings = s;
+    opened.push_back(s);
+    return true;
+}
+
+bool FakeSerialPort::Write(const kv::Bytes& bytes)
+{
+    if (!open) return false;
+    written.push_back(bytes);
+    const Line& line = lines[settings.Port];
+    if (!line.radio) return true;
+    // On the wrong line settings the radio hears noise and stays quiet.
+    if (line.needs && *line.needs != std::make_pair(settings.Handshaking, settings.StopBits)) return true;
+    for (auto& piece : line.radio->Receive(bytes)) incoming.push_back(std::move(piece));
+    return true;
+}
+
+std::vector<int> FakeSerialPort::ListSerialPorts() const
+{
+    std::vector<int> ports;
+    for (const auto& [number, line] : lines) ports.push_back(number);
+    return ports;
+}
+
+bool FakeSerialPort::Deliver()
+{
+    if (incoming.empty()) return false;
+    buffered.insert(buffered.end(), incoming.front().begin(), incoming.front().end());
+    incoming.pop_front();
+    if (open && listener_ && static_cast<int>(buffered.size()) >= threshold) listener_->OnComm();
+    return true;
+}
+
+void RecordingLinkUi::AskPassword(std::string& password)
+{
+    ++passwordAsked;
+    if (passwords.empty()) return;
+    const auto answer = passwords.front();
+    passwords.pop_front();
+    if (answer) password = kv::StripText(*answer);
+}
+
+LinkBench::LinkBench()
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(dir.File("V200"));
+    fs::copy(StagedAppFolder() + "/language", dir.File("V200/language"), fs::copy_options::recursive);
+    dir.Write("language/mysetup.ini", "[language]\nIsFirstRun=0\ncomPort=1\nHandshaking=0\nStopBit=1\nCurrentLanguage=1\n");
+    kv::StartUpEnv env{prompt, views, kv::RealFileSystem(), kv::SystemClock(), nullptr, dir.File("V200/kvcps"), "en_US"};
+    ctx = kv::StartUp(env);
+    prompt.ids.clear();
+    prompt.messages.clear();
+    engine = std::make_unique<kv::LinkEngine>(*ctx, port, timer, ui);
+}
+
+void LinkBench::Run(int maxSteps)
+{
+    for (int step = 0; step < maxSteps && engine->Active(); ++step) {
+        if (port.Deliver()) continue;
+        if (!timer.active) break;  // nothing pending and nothing awaited
+        ++timeouts;
+        timer.Expire();
+    }
+}
+
+}  // namespace kvtest

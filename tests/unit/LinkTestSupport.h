@@ -1,0 +1,104 @@
+#pragma once
+// The link engine's test bench: a serial port wired to simulated radios in
+// process, a timer the test expires by hand, and a recording LinkUi. Run()
+// delivers replies and expires the timer until the session ends, so every
+// retry and timeout is exercised without waiting.
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "link/LinkEngine.h"
+#include "link/SimulatedRadio.h"
+#include "settings/StartUp.h"
+#include "unit/TestSupport.h"
+
+namespace kvtest {
+
+class ManualTimer : public kv::OneShotTimer {
+public:
+    void Start(int milliseconds) override { active = true; lastMs = milliseconds; ++starts; }
+    void Stop() override { active = false; }
+    bool IsActive() const override { return active; }
+    void Expire() { active = false; Fire(); }
+    bool active = false;
+    int lastMs = 0;
+    int starts = 0;
+};
+
+class FakeSerialPort : public kv::SerialPort {
+public:
+    struct Line {
+        kv::SimulatedRadio* radio = nullptr;  // nobody answers when null
+        bool openable = true;
+        std::optional<std::pair<int, int>> needs;  // (handshaking, stop bits) the radio answers on
+    };
+
+    bool Open(const kv::SerialSettings& s) override;
+    void Close() override { open = false; }
+    bool IsOpen() const override { return open; }
+    void SetReceiveThreshold(int bytes) override { threshold = bytes; }
+    void ClearBuffers() override { incoming.clear(); buffered.clear(); }
+    bool Write(const kv::Bytes& bytes) override;
+    kv::Bytes ReadAll() override { kv::Bytes b; b.swap(buffered); return b; }
+    std::vector<int> ListSerialPorts() const override;
+
+    // Delivers the next reply piece; false when nothing is pending.
+    bool Deliver();
+
+    std::map<int, Line> lines;
+    bool open = false;
+    kv::SerialSettings settings;
+    int threshold = 1;
+    std::deque<kv::Bytes> incoming;
+    kv::Bytes buffered;
+    std::vector<kv::SerialSettings> opened;   // every successful open
+    std::vector<kv::Bytes> written;           // every frame written
+};
+
+class RecordingLinkUi : public kv::LinkUi {
+public:
+    void OpenProgress(kv::LinkEngine& engine) override { ++progressOpened; progressOpen = true; engine.StartTransfer(); }
+    void CloseProgress() override { progressOpen = false; }
+    void SetProgress(int percent) override { progress.push_back(percent); }
+    std::string ProgressCaption() const override { return caption; }
+    void SetProgressCaption(const std::string& c) override { caption = c; captions.push_back(c); }
+    void AskPassword(std::string& password) override;
+    void ReadSucceeded() override { ++readSucceeded; }
+    void RadioInfoReady() override { ++infoReady; }
+    void LinkSettingsSaved(int port) override { savedPorts.push_back(port); }
+    void SessionEnded(bool success) override { results.push_back(success); }
+
+    int progressOpened = 0;
+    bool progressOpen = false;
+    std::vector<int> progress;
+    std::string caption = "Reading";
+    std::vector<std::string> captions;
+    std::deque<std::optional<std::string>> passwords;  // answers of the dialog; nullopt = Cancel
+    int passwordAsked = 0;
+    int readSucceeded = 0;
+    int infoReady = 0;
+    std::vector<int> savedPorts;
+    std::vector<bool> results;
+};
+
+// A context as start-up builds it, in a temporary installation.
+class LinkBench {
+public:
+    LinkBench();
+    // Runs the event loop until the session ends (or maxSteps events).
+    void Run(int maxSteps = 100000);
+    kv::AppContext& Ctx() { return *ctx; }
+
+    TempDir dir;
+    ScriptedPrompt prompt;
+    kv::ViewNotifier views;
+    FakeSerialPort port;
+    ManualTimer timer;
+    RecordingLinkUi ui;
+    std::unique_ptr<kv::AppContext> ctx;
+    std::unique_ptr<kv::LinkEngine> engine;
+    int timeouts = 0;
+};
+
+}  // namespace kvtest
