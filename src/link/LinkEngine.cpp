@@ -106,43 +106,36 @@ PromptAnswer LinkEngine::Ask(int textId, PromptButtons buttons, PromptIcon icon)
 
 // ---- commands ---------------------------------------------------------------
 
-void LinkEngine::ReadFromRadio()
+bool LinkEngine::ConfirmSession(int kind, int confirmTextId)
 {
-    if (Active()) return;
-    Kind() = kCommRead;
+    if (Active()) return false;
+    Kind() = kind;
     ReadState() = 0;
+    WriteState() = 0;
     receiving_ = false;
+    // The port is opened once as a test before the user is asked.
     if (!OpenLinkPort()) {
         Kind() = kCommIdle;
-        return;
+        return false;
     }
     port_.Close();
-    if (Ask(kMsgConfirmRead, PromptButtons::OkCancel, PromptIcon::Question) != PromptAnswer::Ok) {
+    if (Ask(confirmTextId, PromptButtons::OkCancel, PromptIcon::Question) != PromptAnswer::Ok) {
         port_.Close();
         Kind() = kCommIdle;
-        return;
+        return false;
     }
     PrepareImage(image_);
-    ui_.OpenProgress(*this);
+    return true;
+}
+
+void LinkEngine::ReadFromRadio()
+{
+    if (ConfirmSession(kCommRead, kMsgConfirmRead)) ui_.OpenProgress(*this);
 }
 
 void LinkEngine::WriteToRadio()
 {
-    if (Active()) return;
-    Kind() = kCommWrite;
-    WriteState() = 0;
-    receiving_ = false;
-    if (!OpenLinkPort()) {
-        Kind() = kCommIdle;
-        return;
-    }
-    port_.Close();
-    if (Ask(kMsgConfirmWrite, PromptButtons::OkCancel, PromptIcon::Question) != PromptAnswer::Ok) {
-        port_.Close();
-        Kind() = kCommIdle;
-        return;
-    }
-    PrepareImage(image_);
+    if (!ConfirmSession(kCommWrite, kMsgConfirmWrite)) return;
     DocumentToImage(ctx_.Doc, image_);
     ui_.OpenProgress(*this);
 }
@@ -661,7 +654,8 @@ void LinkEngine::FinishSession(bool success)
 
 void LinkEngine::EndSession(bool success)
 {
-    const int kind = Kind();
+    // A session cancelled or cut off during the port search is still the read or write it interrupted.
+    const int kind = Kind() == kCommPortSearch ? searchSavedKind_ : Kind();
     receiving_ = false;
     awaiting_ = Awaiting::Nothing;
     timer_.Stop();

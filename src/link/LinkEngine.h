@@ -83,6 +83,9 @@ private:
     CoreServices Services() const { return ctx_.Services(); }
     PromptAnswer Ask(int textId, PromptButtons buttons, PromptIcon icon);
 
+    // Sets the session kind, tests the port and asks the user; false when
+    // nothing is to be done.
+    bool ConfirmSession(int kind, int confirmTextId);
     bool OpenLinkPort();
     void Send(const Bytes& frame, int replyLength, Awaiting awaiting, bool ident = false);
     void SendProgramRequest();

@@ -1,26 +1,16 @@
 // kvcps-cli's document commands, run as a user runs them, from a copy of the
 // staged installation tree.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <fcntl.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 
-#include "unit/TestSupport.h"
+#include "e2e/ProcessSupport.h"
 
-extern char** environ;
 
 namespace {
-
-struct Result {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
 
 class CliTest : public ::testing::Test {
 protected:
@@ -30,31 +20,10 @@ protected:
         cli = tmp.File("stage/V200/kvcps-cli");
     }
 
-    Result Run(std::vector<std::string> args, const std::string& locale = "en_US.UTF-8")
+    kvtest::ProcessResult Run(std::vector<std::string> args, const std::string& locale = "en_US.UTF-8")
     {
-        args.insert(args.begin(), cli);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::string lang = "LANG=" + locale, lcAll = "LC_ALL=" + locale, path = "PATH=/usr/bin:/bin";
-        std::vector<char*> env{lang.data(), lcAll.data(), path.data(), nullptr};
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string outPath = tmp.File("out.txt"), errPath = tmp.File("err.txt");
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
-        Result r;
-        if (posix_spawn(&pid, cli.c_str(), &actions, nullptr, argv.data(), env.data()) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        r.out = tmp.Read("out.txt");
-        r.err = tmp.Read("err.txt");
-        return r;
+        return kvtest::RunProcess(cli, std::move(args), {"LANG=" + locale, "LC_ALL=" + locale, "PATH=/usr/bin:/bin"},
+                                  tmp);
     }
 
     kvtest::TempDir tmp;

@@ -24,20 +24,30 @@ bool FakeSerialPort::Write(const kv::Bytes& bytes)
     if (!line.radio) return true;
     // On the wrong line settings the radio hears noise and stays quiet.
     if (line.needs && *line.needs != std::make_pair(settings.Handshaking, settings.StopBits)) return true;
-    for (auto& piece : line.radio->Receive(bytes)) incoming.push_back(std::move(piece));
+    std::vector<kv::Bytes> replies = line.radio->Receive(bytes);
+    if (tamper) tamper(bytes, replies);
+    for (auto& piece : replies) incoming.push_back(std::move(piece));
     return true;
 }
 
 std::vector<int> FakeSerialPort::ListSerialPorts() const
 {
     std::vector<int> ports;
-    for (const auto& [number, line] : lines) ports.push_back(number);
+    for (const auto& [number, line] : lines)
+        if (line.listed) ports.push_back(number);
     return ports;
 }
 
 bool FakeSerialPort::Deliver()
 {
-    if (incoming.empty()) return false;
+    if (incoming.empty()) {
+        const auto it = lines.find(settings.Port);
+        if (!open || it == lines.end() || !it->second.radio || !it->second.radio->Unplugged()) return false;
+        open = false;
+        buffered.clear();
+        if (listener_) listener_->OnPortLost();
+        return true;
+    }
     buffered.insert(buffered.end(), incoming.front().begin(), incoming.front().end());
     incoming.pop_front();
     if (open && listener_ && static_cast<int>(buffered.size()) >= threshold) listener_->OnComm();
@@ -68,7 +78,12 @@ LinkBench::LinkBench()
 
 void LinkBench::Run(int maxSteps)
 {
-    for (int step = 0; step < maxSteps && engine->Active(); ++step) {
+    RunUntil([] { return false; }, maxSteps);
+}
+
+void LinkBench::RunUntil(const std::function<bool()>& done, int maxSteps)
+{
+    for (int step = 0; step < maxSteps && engine->Active() && !done(); ++step) {
         if (port.Deliver()) continue;
         if (!timer.active) break;  // nothing pending and nothing awaited
         ++timeouts;

@@ -4,6 +4,7 @@
 // delivers replies and expires the timer until the session ends, so every
 // retry and timeout is exercised without waiting.
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -31,6 +32,7 @@ public:
     struct Line {
         kv::SimulatedRadio* radio = nullptr;  // nobody answers when null
         bool openable = true;
+        bool listed = true;                        // false: missing from the device map, yet openable
         std::optional<std::pair<int, int>> needs;  // (handshaking, stop bits) the radio answers on
     };
 
@@ -43,8 +45,14 @@ public:
     kv::Bytes ReadAll() override { kv::Bytes b; b.swap(buffered); return b; }
     std::vector<int> ListSerialPorts() const override;
 
-    // Delivers the next reply piece; false when nothing is pending.
+    // Delivers the next reply piece; false when nothing is pending. When the
+    // radio on the open line has gone and its last replies are delivered, the
+    // port goes too (the cable leaves with the radio): OnPortLost.
     bool Deliver();
+
+    // Sees the radio's replies to each frame it heard, as the pieces to be
+    // delivered, before they are queued; a test may drop, alter or add some.
+    std::function<void(const kv::Bytes& frame, std::vector<kv::Bytes>& replies)> tamper;
 
     std::map<int, Line> lines;
     bool open = false;
@@ -60,7 +68,11 @@ class RecordingLinkUi : public kv::LinkUi {
 public:
     void OpenProgress(kv::LinkEngine& engine) override { ++progressOpened; progressOpen = true; engine.StartTransfer(); }
     void CloseProgress() override { progressOpen = false; }
-    void SetProgress(int percent) override { progress.push_back(percent); }
+    void SetProgress(int percent) override
+    {
+        progress.push_back(percent);
+        if (onProgress) onProgress(percent);
+    }
     std::string ProgressCaption() const override { return caption; }
     void SetProgressCaption(const std::string& c) override { caption = c; captions.push_back(c); }
     void AskPassword(std::string& password) override;
@@ -72,6 +84,7 @@ public:
     int progressOpened = 0;
     bool progressOpen = false;
     std::vector<int> progress;
+    std::function<void(int)> onProgress;
     std::string caption = "Reading";
     std::vector<std::string> captions;
     std::deque<std::optional<std::string>> passwords;  // answers of the dialog; nullopt = Cancel
@@ -88,6 +101,8 @@ public:
     LinkBench();
     // Runs the event loop until the session ends (or maxSteps events).
     void Run(int maxSteps = 100000);
+    // The same, but stops as soon as done() holds before an event.
+    void RunUntil(const std::function<bool()>& done, int maxSteps = 100000);
     kv::AppContext& Ctx() { return *ctx; }
 
     TempDir dir;

@@ -96,6 +96,8 @@ bool QtSerialPort::Write(const Bytes& bytes)
 {
     if (!port_.isOpen()) return false;
     const auto written = port_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    // Hand the bytes to the device now rather than on the next event loop turn.
+    port_.flush();
     return written == static_cast<qint64>(bytes.size());
 }
 
