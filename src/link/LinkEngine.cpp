@@ -209,6 +209,10 @@ bool LinkEngine::OpenLinkPort()
 
 void LinkEngine::Send(const Bytes& frame, int replyLength, Awaiting awaiting, bool ident)
 {
+    if (portLost_) {
+        EndOnPortLoss();
+        return;
+    }
     timer_.Start(kWaitTimerMs);
     if (ident) {
         threshold_ = 1;
@@ -350,6 +354,19 @@ void LinkEngine::OnComm()
 void LinkEngine::OnPortLost()
 {
     if (!Active()) return;
+    timer_.Stop();
+    receiving_ = false;
+    if (promptDepth_ > 0) {
+        // A box is open inside a handler: the session ends when it next sends.
+        portLost_ = true;
+        return;
+    }
+    EndOnPortLoss();
+}
+
+void LinkEngine::EndOnPortLoss()
+{
+    portLost_ = false;
     timer_.Stop();
     receiving_ = false;
     Ask(kMsgPortError, PromptButtons::Ok, PromptIcon::Error);
@@ -656,6 +673,8 @@ void LinkEngine::EndSession(bool success)
 {
     // A session cancelled or cut off during the port search is still the read or write it interrupted.
     const int kind = Kind() == kCommPortSearch ? searchSavedKind_ : Kind();
+    if (Kind() == kCommIdle) return;  // ended already (a box answered after the port was lost)
+    portLost_ = false;
     receiving_ = false;
     awaiting_ = Awaiting::Nothing;
     timer_.Stop();
@@ -675,6 +694,7 @@ void LinkEngine::EndSession(bool success)
     Kind() = kCommIdle;
     ReadState() = 0;
     WriteState() = 0;
+    portLost_ = false;
     ui_.SessionEnded(success);
 }
 
@@ -765,6 +785,12 @@ void LinkEngine::DispatchSearch(const Bytes& reply)
         }
         SaveLinkSettings(searchPort_, searchHandshake_, searchStopBits_);
         ui_.SetProgressCaption(savedCaption_);
+        // A radio found by the search may refuse a write just as one that answered at once.
+        if (Kind() == kCommWrite && (ident_.Flags & 0x0C)) {
+            Ask((ident_.Flags & 0x08) ? kMsgRefusedBit3 : kMsgRefusedBit2, PromptButtons::Ok, PromptIcon::Warning);
+            FinishSession(false);
+            return;
+        }
         NextStep();
         return;
     }

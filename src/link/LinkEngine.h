@@ -111,6 +111,7 @@ private:
     void AskRetryAll();
     void AskRetryInfo();
     void FinishSession(bool success);
+    void EndOnPortLoss();
     void EndSession(bool success);
 
     void StartPortSearch();
@@ -142,6 +143,7 @@ private:
     int programTries_ = 0;
     int identRetries_ = 3;
     int promptDepth_ = 0;   // >0 while a message or dialog of the engine is open
+    bool portLost_ = false; // the device went away while a box was open
 
     // Port search.
     int searchSavedKind_ = 0;

@@ -61,7 +61,8 @@ std::vector<int> Percents(int from, int to)
     return v;
 }
 
-std::vector<int> Join(std::vector<int> a, const std::vector<int>& b)
+template <typename T>
+std::vector<T> Concat(std::vector<T> a, const std::vector<T>& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -368,7 +369,7 @@ TEST(LinkEngine, OkAfterAnUnansweredBlockStartsOverFromTheHandshakeAndBlockZero)
     EXPECT_EQ(rig.radio.Requests(), Cat({kUpToPassword, Blocks('R', 0, 0x0110), Times({"R 0120"}, 4), kUpToPassword,
                                          Blocks('R', 0, kLastBlock), kEnd}));
     // 0x0110 is the last block stored before the prompt: 6%.
-    EXPECT_EQ(rig.bench.ui.progress, Join(Join(Percents(0, 6), {0}), Percents(1, 100)));
+    EXPECT_EQ(rig.bench.ui.progress, Concat(Concat(Percents(0, 6), {0}), Percents(1, 100)));
     EXPECT_EQ(rig.bench.prompt.ids, (std::vector<int>{9004, 9008, 9009}));
     EXPECT_TRUE(rig.ImageMatchesRadio());
     rig.ExpectEnded(true);
@@ -649,7 +650,7 @@ TEST(LinkEngine, RadioModelCheck)
         rig.radio.SetFirmware(c.firmware);
         rig.Run(c.session, c.answers);
         const int confirmation = c.session == Session::Read ? 9004 : 9005;
-        EXPECT_EQ(rig.bench.prompt.ids, Join({confirmation}, c.ids));
+        EXPECT_EQ(rig.bench.prompt.ids, Concat({confirmation}, c.ids));
         const Requests& requests = rig.radio.Requests();
         if (!c.success) EXPECT_EQ(requests, Cat({kUpToPassword, kEnd}));
         rig.ExpectEnded(c.success);
@@ -703,13 +704,6 @@ std::vector<std::tuple<int, int, int>> SearchOrder(int port, int settings)
     std::vector<std::tuple<int, int, int>> r;
     for (int i = 0; i < settings; ++i) r.emplace_back(port, i % 4, 1 + i / 4);
     return r;
-}
-
-template <typename T>
-std::vector<T> Concat(std::vector<T> a, const std::vector<T>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 TEST(LinkEngine, SearchFindsTheRadioOnTheSecondPort)
@@ -853,6 +847,52 @@ TEST(LinkEngine, TestModeWriteSendsTheTestDataFirstAndKeepsTheDocumentsModel)
     EXPECT_EQ(Bytes(firmware, firmware + 4), (Bytes{'0', '5', '9', '5'}));  // the radio's own
     EXPECT_EQ(rig.bench.ui.progress, Percents(0, 100));
     rig.ExpectEnded(true);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LinkEngine, RadioFoundBySearchStillRefusesAWrite)
+{
+    Rig rig;
+    rig.radio.SetCapabilities(0x08);
+    rig.bench.port.lines[1].radio = nullptr;
+    rig.bench.port.lines[2].radio = &rig.radio;
+    const kv::SimMemory before = rig.radio.Memory();
+
+    rig.Run(Session::Write);
+
+    EXPECT_EQ(rig.bench.prompt.ids, (std::vector<int>{9005, 9031}));
+    EXPECT_EQ(rig.radio.Memory(), before);
+    rig.ExpectEnded(false);
+}
+
+// The device goes away while the failure prompt is open: the session ends
+// once, nothing more is sent, and a Retry learns that the port is gone (9003).
+TEST(LinkEngine, PortLostWhileABoxIsOpenEndsTheSessionOnce)
+{
+    const struct {
+        PromptAnswer answer;
+        std::vector<int> ids;
+    } cases[] = {{PromptAnswer::Ok, {9004, 9008, 9003}}, {PromptAnswer::Cancel, {9004, 9008}}};
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.Mute("R 0020");
+        std::size_t sentBefore = 0;
+        rig.bench.prompt.onShow = [&](const kv::PromptMessage& m) {
+            if (m.textId != 9008) return;
+            rig.bench.port.open = false;
+            sentBefore = rig.bench.port.written.size();
+            rig.Engine().OnPortLost();
+        };
+        rig.Run(Session::Read, {c.answer});
+
+        EXPECT_EQ(rig.bench.prompt.ids, c.ids);
+        EXPECT_EQ(rig.bench.ui.results, std::vector<bool>{false});
+        EXPECT_EQ(rig.bench.port.written.size(), sentBefore);
+        EXPECT_FALSE(rig.Engine().Active());
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ kv::PromptAnswer ScriptedPrompt::Show(const kv::PromptMessage& message)
 {
     ids.push_back(message.textId);
     messages.push_back(message);
+    if (onShow) onShow(message);
     if (!answers.empty()) {
         const auto a = answers.front();
         answers.pop_front();

@@ -3,6 +3,7 @@
 // a temporary folder, and a language setup pointing at the staged files.
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ public:
     std::deque<kv::PromptAnswer> answers;       // answers in order; when empty: OK / Yes / Retry / first button
     std::deque<std::optional<std::string>> files;  // answers to file dialogs; empty: cancelled
     std::vector<kv::FileDialogRequest> fileRequests;
+    // Runs while a message is shown, before it is answered.
+    std::function<void(const kv::PromptMessage&)> onShow;
 };
 
 // A fresh empty folder, removed at destruction.
