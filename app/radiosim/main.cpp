@@ -353,10 +353,13 @@ int Serve(const Options& o)
             // bytes. The pty hands written bytes to the other side a moment
             // later, hence the first pause.
             const timespec pause{0, 10000000};
-            int unread = 0;
-            for (int i = 0; i < 100; ++i) {
+            int quietChecks = 0;
+            for (int i = 0; i < 100 && quietChecks < 3; ++i) {
                 ::nanosleep(&pause, nullptr);
-                if (::ioctl(slave, FIONREAD, &unread) != 0 || unread == 0) break;
+                int unread = 0, queued = 0;
+                const bool known = ::ioctl(slave, FIONREAD, &unread) == 0 && ::ioctl(master, TIOCOUTQ, &queued) == 0;
+                // Bytes still on their way through the pty count as unread too.
+                quietChecks = (!known || (unread == 0 && queued == 0)) ? quietChecks + 1 : 0;
             }
             break;
         }
