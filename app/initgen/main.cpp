@@ -5,7 +5,7 @@
 //   model RV450M | RV450
 //   band 420 - 490 MHz
 //   set <Record.Field> <integer>          e.g. set OptFeatures.SquelchLevel 3
-//   text <Record.Field> <text...>         e.g. text OptFeatures.PowerOnText WELCOME
+//   text <Record.Field> <text...>         e.g. text OptFeatures.PowerOnText WELCOME, text EmbMsg.Line[0] HELLO
 //   channel <n|VFO> <rx MHz> [offset +5.0|-5.0] [rxtone T] [txtone T] [name S]
 //           [power 0..2] [bandwidth 0..2] [scanskip 0|1]
 //   fm <1..20> <MHz>
@@ -53,6 +53,9 @@ struct FieldSetter {
             prefix = full;
             T::VisitFields(field, *this);
             prefix = saved;
+        } else if constexpr (requires { std::tuple_size<T>::value; }) {
+            for (std::size_t i = 0; i < field.size(); ++i)
+                (*this)((std::string(name) + "[" + std::to_string(i) + "]").c_str(), field[i]);
         } else if constexpr (requires { field.Str(); }) {
             if (full == path && isText) { field = value; done = true; }
         } else if constexpr (std::is_integral_v<T>) {

@@ -1,0 +1,157 @@
+#include "ui/shell/DocumentCommands.h"
+
+#include "document/DataFile.h"
+#include "ui/shell/UiText.h"
+#include "ui/shell/frmMain.h"
+
+namespace kv::ui {
+
+DocumentCommands::DocumentCommands(kv::AppContext& ctx, frmMain& main) : ctx_(ctx), main_(main)
+{
+    newDocTimer_.setObjectName(QStringLiteral("NewDocTimer"));
+    newDocTimer_.setSingleShot(true);
+    newDocTimer_.setInterval(kNewDocDelayMs);
+    connect(&newDocTimer_, &QTimer::timeout, this, [this] {
+        newDocTimer_.stop();
+        BuildNewDocument();
+    });
+}
+
+QString DocumentCommands::FileFilter() const { return LangQ(ctx_.Lang, 9001) + QStringLiteral(" (*.dat)|*.dat"); }
+
+void DocumentCommands::mnuFileNew_Click()
+{
+    if (IsModified()) {
+        const auto a = kv::ShowMessage(ctx_.Services(), kMsgSaveChanges, kv::PromptButtons::YesNoCancel,
+                                       kv::PromptIcon::Warning);
+        // No and Cancel go on to the next question; a cancelled Save As box ends the command.
+        if (a == kv::PromptAnswer::Yes && !SaveBeforeReplacing()) {
+            ctx_.Doc.InitializeFlag = false;
+            return;
+        }
+    }
+    if (kv::ShowMessage(ctx_.Services(), kMsgConfirmNew, kv::PromptButtons::OkCancel, kv::PromptIcon::Warning) ==
+        kv::PromptAnswer::Ok) {
+        LoadNewDoc();
+    } else {
+        ctx_.Doc.InitializeFlag = false;
+    }
+}
+
+void DocumentCommands::MnuInit_Click()
+{
+    ctx_.Doc.InitializeFlag = true;
+    mnuFileNew_Click();
+}
+
+void DocumentCommands::NewFileButton() { LoadNewDoc(); }
+
+void DocumentCommands::LoadNewDoc()
+{
+    main_.CloseCurAllWindows();
+    newDocTimer_.start();
+}
+
+void DocumentCommands::BuildNewDocument()
+{
+    ctx_.BuildDefaultDocument(ctx_.Doc.InitializeFlag);
+    main_.ApplyMainCaptions();
+    main_.LoadTree();
+    main_.Views().ShowSingleView(kChannelTableView);
+    main_.ShowMainTxt();
+    main_.Area()->cascadeSubWindows();
+    ctx_.Doc.InitializeFlag = false;
+}
+
+void DocumentCommands::LoadNewDoc2()
+{
+    ctx_.BuildDefaultDocument(false);
+    main_.ApplyMainCaptions();
+    main_.LoadTree();
+    main_.Views().ShowSingleView(kChannelTableView);
+    main_.ShowMainTxt();
+}
+
+void DocumentCommands::mnuFileOpen_Click()
+{
+    if (IsModified()) {
+        const auto a = kv::ShowMessage(ctx_.Services(), kMsgSaveChanges, kv::PromptButtons::YesNoCancel,
+                                       kv::PromptIcon::Warning);
+        if (a == kv::PromptAnswer::Cancel) return;
+        if (a == kv::PromptAnswer::Yes && !SaveBeforeReplacing()) return;
+    }
+    OpenDocument();
+}
+
+void DocumentCommands::OpenDocument()
+{
+    kv::FileDialogRequest request;
+    request.filter = FromQ(FileFilter());
+    request.initialPath = ctx_.Doc.Untitled ? std::string() : ctx_.Doc.FileName;
+    const auto chosen = ctx_.Prompt->AskFile(request);
+    if (!chosen) return;
+    ctx_.Doc.FileName = *chosen;
+    main_.CloseCurAllWindows();
+    kv::DataFileEnv env = ctx_.FileEnv();
+    if (!kv::OpenDataFile(env, ctx_.Doc, *chosen)) {
+        ctx_.Doc.FileName = *chosen;  // the chosen name stays, as after a failed read
+        main_.ShowMainTxt();
+        return;
+    }
+    main_.Views().ShowSingleView(kChannelTableView);
+    main_.ShowMainTxt();
+    main_.Change_Language();
+    main_.Area()->cascadeSubWindows();
+    ctx_.Doc.Untitled = false;
+}
+
+bool DocumentCommands::mnuFileSave_Click()
+{
+    if (ctx_.Doc.Untitled) return mnuFileSaveAs_Click();
+    const std::string question = "\"" + kv::FileNameOf(ctx_.Doc.FileName) + "\"" + kv::LangText(ctx_.Lang, kMsgOverwrite);
+    if (kv::ShowText(ctx_.Services(), kMsgOverwrite, question, kv::PromptButtons::OkCancel, kv::PromptIcon::Question) !=
+        kv::PromptAnswer::Ok)
+        return false;
+    return SaveDocument();
+}
+
+bool DocumentCommands::mnuFileSaveAs_Click()
+{
+    kv::FileDialogRequest request;
+    request.save = true;
+    request.filter = FromQ(FileFilter());
+    request.initialPath = ctx_.Doc.FileName;
+    const auto chosen = ctx_.Prompt->AskFile(request);
+    if (!chosen) return false;
+    std::string path = *chosen;
+    if (path.size() < 4 || path.compare(path.size() - 4, 4, ".dat") != 0) path += ".dat";
+    ctx_.Doc.FileName = path;
+    return SaveDocument();
+}
+
+bool DocumentCommands::SaveDocument()
+{
+    kv::DataFileEnv env = ctx_.FileEnv();
+    const bool ok = kv::SaveDataFile(env, ctx_.Doc, ctx_.Doc.FileName);
+    main_.ShowMainTxt();
+    return ok;
+}
+
+bool DocumentCommands::SaveBeforeReplacing()
+{
+    if (ctx_.Doc.Untitled) return mnuFileSaveAs_Click();
+    return SaveDocument();
+}
+
+bool DocumentCommands::ConfirmClose()
+{
+    if (!IsModified()) return true;
+    const auto a =
+        kv::ShowMessage(ctx_.Services(), kMsgSaveChanges, kv::PromptButtons::YesNoCancel, kv::PromptIcon::Warning);
+    if (a == kv::PromptAnswer::Cancel) return false;
+    // A Save As box cancelled at this point keeps the window open: nothing unsaved is lost.
+    if (a == kv::PromptAnswer::Yes) return mnuFileSave_Click() || !IsModified();
+    return true;
+}
+
+}  // namespace kv::ui

@@ -1,0 +1,52 @@
+#pragma once
+// New, Initialize, Open, Save, Save As and the question before closing: when
+// the document is replaced, loaded or stored, and what the user is asked.
+#include <QObject>
+#include <QTimer>
+
+#include "settings/AppContext.h"
+
+namespace kv::ui {
+
+class frmMain;
+
+constexpr int kMsgSaveChanges = 9006;
+constexpr int kMsgOverwrite = 9007;
+constexpr int kMsgConfirmNew = 9026;
+constexpr int kNewDocDelayMs = 100;
+
+class DocumentCommands : public QObject {
+    Q_OBJECT
+public:
+    DocumentCommands(kv::AppContext& ctx, frmMain& main);
+
+    bool IsModified() const { return !kv::DocumentMatchesTmp(ctx_.Doc); }
+
+    void mnuFileNew_Click();
+    void MnuInit_Click();
+    void NewFileButton();          // tool bar: a new document without questions
+    void LoadNewDoc();             // closes the views, builds the document on a short delay
+    void LoadNewDoc2();            // the first document, at once
+    void mnuFileOpen_Click();
+    bool mnuFileSave_Click();      // false when nothing was saved
+    bool mnuFileSaveAs_Click();
+    // The closing flow's question; false when the user cancelled the close.
+    bool ConfirmClose();
+
+    QTimer& NewDocTimer() { return newDocTimer_; }
+    QString FileFilter() const;
+
+private:
+    bool SaveDocument();
+    // Yes at 9006: saves where the document belongs; an untitled document
+    // goes through the Save As box. False when that box was cancelled.
+    bool SaveBeforeReplacing();
+    void OpenDocument();
+    void BuildNewDocument();
+
+    kv::AppContext& ctx_;
+    frmMain& main_;
+    QTimer newDocTimer_;
+};
+
+}  // namespace kv::ui

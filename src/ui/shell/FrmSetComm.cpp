@@ -1,0 +1,127 @@
+#include "ui/shell/FrmSetComm.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "platform/SerialPort.h"
+#include "settings/AppContext.h"
+#include "settings/SettingsFiles.h"
+#include "ui/shell/UiText.h"
+
+namespace kv::ui {
+
+namespace {
+
+constexpr int kRefreshMs = 1000;
+constexpr int kRows = 8;   // two columns of eight
+
+}  // namespace
+
+FrmSetComm::FrmSetComm(kv::AppContext& ctx, kv::SerialPort& port, QWidget* parent)
+    : QDialog(parent), ctx_(ctx), port_(port)
+{
+    setObjectName(QStringLiteral("FrmSetComm"));
+    const kv::Language& lang = ctx_.Lang;
+    setWindowTitle(LangQ(lang, 22000));
+
+    Frame1 = new QGroupBox(LangQ(lang, 22001), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    auto* grid = new QGridLayout(Frame1);
+    grid->setHorizontalSpacing(TwipsToPixels(this, 360));
+    for (int i = 0; i < kPortCount; ++i) {
+        Option1[i] = new QRadioButton(Frame1);
+        Option1[i]->setObjectName(QStringLiteral("Option1_%1").arg(i));
+        grid->addWidget(Option1[i], i % kRows, i / kRows);
+    }
+
+    CommandOK = new QPushButton(this);
+    CommandOK->setObjectName(QStringLiteral("CommandOK"));
+    CommandOK->setDefault(true);
+    CommandCancel = new QPushButton(this);
+    CommandCancel->setObjectName(QStringLiteral("CommandCancel"));
+    SetOkCancelCaptions(this, lang);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(CommandOK);
+    buttons->addWidget(CommandCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Frame1);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    ShowAvailablePorts();
+    const int current = ctx_.Setup.comPort;
+    if (current >= 1 && current <= kPortCount) Option1[current - 1]->setChecked(true);
+
+    // Adapters plugged in or out while the dialog is open appear and disappear.
+    ReCommTimer = new QTimer(this);
+    ReCommTimer->setObjectName(QStringLiteral("ReCommTimer"));
+    ReCommTimer->setInterval(kRefreshMs);
+    connect(ReCommTimer, &QTimer::timeout, this, &FrmSetComm::ReCommTimer_Timer);
+
+    connect(CommandOK, &QPushButton::clicked, this, &FrmSetComm::CommandOK_Click);
+    connect(CommandCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void FrmSetComm::ShowAvailablePorts()
+{
+    const QString prefix = LangQ(ctx_.Lang, 22002);
+    std::array<bool, kPortCount> present{};
+    if (ctx_.OsIsNt60) {
+        present.fill(true);
+    } else {
+        for (const int n : port_.ListSerialPorts())
+            if (n >= 1 && n <= kPortCount) present[n - 1] = true;
+    }
+    for (int i = 0; i < kPortCount; ++i) {
+        QString text = prefix + QString::number(i + 1);
+        // The number is what is stored; the device tells the user which adapter it is.
+        const std::string device = port_.DeviceName(i + 1);
+        if (!device.empty()) text += QStringLiteral("  (%1)").arg(ToQ(device));
+        Option1[i]->setText(text);
+        Option1[i]->setEnabled(present[i]);
+    }
+}
+
+int FrmSetComm::SelectedIndex() const
+{
+    for (int i = 0; i < kPortCount; ++i)
+        if (Option1[i]->isChecked()) return i;
+    return -1;
+}
+
+void FrmSetComm::ReCommTimer_Timer()
+{
+    const int selected = SelectedIndex();
+    ShowAvailablePorts();
+    if (selected >= 0) Option1[selected]->setChecked(true);
+}
+
+void FrmSetComm::CommandOK_Click()
+{
+    if (const int selected = SelectedIndex(); selected >= 0) {
+        ctx_.Setup.comPort = selected + 1;
+        kv::WriteSetupInt(kv::MySetupPath(ctx_.Paths.RootFolder), "comPort", ctx_.Setup.comPort);
+    }
+    accept();
+}
+
+void FrmSetComm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    ReCommTimer->start();
+}
+
+void FrmSetComm::hideEvent(QHideEvent* event)
+{
+    ReCommTimer->stop();
+    QDialog::hideEvent(event);
+}
+
+}  // namespace kv::ui

@@ -1,0 +1,114 @@
+#pragma once
+// The main window: the frame around the views of the one open document, with
+// its menus, tool bar, status bar and tree of views. It routes the document
+// commands and the radio sessions; the views do the editing.
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPointer>
+#include <QTimer>
+#include <map>
+#include <memory>
+
+#include "link/LinkEngine.h"
+#include "settings/AppContext.h"
+#include "ui/shell/DocumentCommands.h"
+#include "ui/shell/TreePane.h"
+#include "ui/shell/ViewRegistry.h"
+
+class QAction;
+class QMenu;
+class QToolBar;
+
+namespace kv::ui {
+
+class GuiLinkUi;
+
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    frmMain(kv::AppContext& ctx, kv::SerialPort& port, kv::OneShotTimer& waitTimer, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // Operations other windows use.
+    void Change_Language();
+    void ShowCHInfo(bool show);
+    void LoadBKPic();
+    void CloseCurAllOtherWindows(const QString& keepName);
+    void CloseCurAllWindows();
+    void SetSaveEditData();
+    void ShowMainTxt();
+    void LoadTree();
+    void LoadNewDoc() { commands_->LoadNewDoc(); }
+    void LoadNewDoc2() { commands_->LoadNewDoc2(); }
+    void ReadRMGDataFromRadio();
+    void ApplyMainCaptions();
+    // The language chosen in the dialog takes effect when the window is activated.
+    void CheckLanguageOnActivation();
+
+    ViewRegistry& Views() { return *views_; }
+    kv::LinkEngine& Engine() { return *engine_; }
+    kv::AppContext& Context() { return ctx_; }
+    DocumentCommands& Commands() { return *commands_; }
+    QMdiArea* Area() const { return area_; }
+    TreePane* Pane() const { return pane_; }
+    QAction* Action(const QString& name) const;
+    void ShowHelp(int context);
+    // Shows the views once the first document is built (opening the window).
+    void Start();
+
+    // The views that commit pending input before a radio write, in window order.
+    std::function<void(QWidget*)> commitView;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QAction* AddItem(QMenu* menu, const QString& name, int textId, int helpContext, const QKeySequence& key,
+                     std::function<void()> action);
+    void BuildMenus();
+    void BuildToolBar();
+    void BuildStatusBar();
+    void UpdateViewCommands();
+    void OnTreeClicked(const QString& key);
+    void RestorePosition();
+    void SavePosition();
+    void UpdateClock();
+    QString SettingsApplicationName() const;
+
+    void mnuReadFromRadio_Click();
+    void mnuWriteToRadio_Click();
+    void MnuLocalInfo_Click();
+    void mnuComm_Click();
+    void mnuLanguage_Click();
+    void mnuModelInfo_Click();
+    void MnuProPassWord_Click();
+    void mnuHelpAbout_Click();
+
+    kv::AppContext& ctx_;
+    kv::SerialPort& port_;
+    QMdiArea* area_;
+    TreePane* pane_;
+    QToolBar* toolBar_ = nullptr;
+    std::unique_ptr<ViewRegistry> views_;
+    std::unique_ptr<DocumentCommands> commands_;
+    std::unique_ptr<GuiLinkUi> linkUi_;
+    std::unique_ptr<kv::LinkEngine> engine_;
+    std::map<QString, QAction*> actions_;
+    std::map<QString, std::pair<QMenu*, int>> menus_;   // name -> (menu, text id)
+    std::vector<QAction*> channelButtons_;              // tool bar positions 11..19
+    QMenu* chEditMenu_ = nullptr;
+    QLabel* panels_[5] = {};
+    QTimer clockTimer_;
+    QTimer waitSaveDataTimer_;
+    QString appTitleAtStart_;
+    int appliedLanguage_ = 1;
+    QString bkPicPath_;
+    QPointer<QMenu> helpMenuHover_;
+};
+
+}  // namespace kv::ui
