@@ -519,7 +519,7 @@ TEST_F(ShellDialogs, ProgressWindowRunsAReadAndClosesAtTheEnd)
 TEST_F(ShellDialogs, ProgressCancelEndsTheSessionAsAFailure)
 {
     const std::pair<const char*, std::function<void(FrmProgress&)>> ways[] = {
-        {"Cancel button", [](FrmProgress& w) { QTest::mouseClick(Child<QPushButton>(w, "CommandCancel"), Qt::LeftButton); }},
+        {"Cancel button", [](FrmProgress& w) { Click(w, "CommandCancel"); }},
         {"close box", [](FrmProgress& w) { w.close(); }},
         {"Esc", [](FrmProgress& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
     };
@@ -739,6 +739,10 @@ TEST_F(ShellDialogs, Screenshots)
         save(progress, "FrmProgress", language);
         kv::ui::frmAbout about(ctx.Lang);
         save(about, "frmAbout", language);
+        QApplication::setWindowIcon(QIcon(kv::ui::ToQ(kvtest::StagedAppFolder() + "/kvcps.png")));
+        kv::ui::frmAbout aboutWithIcon(ctx.Lang);
+        QApplication::setWindowIcon(QIcon());
+        save(aboutWithIcon, "frmAboutIcon", language);
 
         const std::string appFolder = ctx.Paths.AppFolder;
         ctx.Paths.AppFolder = kvtest::StagedAppFolder();

@@ -27,6 +27,7 @@
 #include "ui/shell/HelpBrowser.h"
 #include "ui/shell/UiText.h"
 #include "ui/shell/frmAbout.h"
+#include "ui/editors/FrmRadioInfo.h"
 
 namespace kv::ui {
 
@@ -74,6 +75,7 @@ frmMain::frmMain(kv::AppContext& ctx, kv::SerialPort& port, kv::OneShotTimer& wa
             [this](QTreeWidgetItem* item) { OnTreeClicked(item->data(0, Qt::UserRole).toString()); });
     connect(area_, &QMdiArea::subWindowActivated, this, [this] { UpdateViewCommands(); });
 
+    RegisterViews();
     BuildMenus();
     BuildToolBar();
     BuildStatusBar();
@@ -100,6 +102,12 @@ frmMain::frmMain(kv::AppContext& ctx, kv::SerialPort& port, kv::OneShotTimer& wa
 }
 
 frmMain::~frmMain() { engine_.reset(); }
+
+void frmMain::RegisterViews()
+{
+    views_->Register(kRadioInfoView,
+                     [this] { return new FrmRadioInfo(ctx_, [this](int context) { ShowHelp(context); }); });
+}
 
 void frmMain::Start()
 {

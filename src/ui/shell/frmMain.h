@@ -70,6 +70,8 @@ protected:
 private:
     QAction* AddItem(QMenu* menu, const QString& name, int textId, int helpContext, const QKeySequence& key,
                      std::function<void()> action);
+    // Every view kind the program has, in one place.
+    void RegisterViews();
     void BuildMenus();
     void BuildToolBar();
     void BuildStatusBar();
