@@ -123,9 +123,10 @@ bool DocumentCommands::mnuFileSaveAs_Click()
     request.initialPath = ctx_.Doc.FileName;
     const auto chosen = ctx_.Prompt->AskFile(request);
     if (!chosen) return false;
-    std::string path = *chosen;
-    if (path.size() < 4 || path.compare(path.size() - 4, 4, ".dat") != 0) path += ".dat";
-    ctx_.Doc.FileName = path;
+    // The box does not add the filter's extension on every platform; "PLAN.DAT" already has it.
+    QString path = ToQ(*chosen);
+    if (!path.endsWith(QStringLiteral(".dat"), Qt::CaseInsensitive)) path += QStringLiteral(".dat");
+    ctx_.Doc.FileName = FromQ(path);
     return SaveDocument();
 }
 

@@ -26,7 +26,7 @@ FrmProgress::FrmProgress(kv::AppContext& ctx, kv::LinkEngine& engine, QWidget* p
     const kv::Language& lang = ctx_.Lang;
     const int kind = ctx_.Link.CommOpKind;
     if (kind == kv::kCommRead || kind == kv::kCommWrite) setWindowTitle(LangQ(lang, kCaptionTextBase + kind));
-    // No help button, no resizing: the window only reports.
+    // No help button: the window only reports.
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     Label1 = new QLabel(LangQ(lang, 9029), this);

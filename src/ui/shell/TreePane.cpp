@@ -72,6 +72,10 @@ TreePane::TreePane(std::function<int()> clientWidth, QWidget* parent)
     tree_->setObjectName(QStringLiteral("TreeView1"));
     tree_->header()->hide();
     tree_->setRootIsDecorated(true);
+    // A narrow pane scrolls its tree sideways instead of cutting the node texts short.
+    tree_->setTextElideMode(Qt::ElideNone);
+    tree_->header()->setStretchLastSection(false);
+    tree_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     column->addWidget(tree_, 1);
 
     splitter_ = new SplitterBar(*this, this);

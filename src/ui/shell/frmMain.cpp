@@ -101,7 +101,12 @@ frmMain::frmMain(kv::AppContext& ctx, kv::SerialPort& port, kv::OneShotTimer& wa
     LoadTree();
 }
 
-frmMain::~frmMain() { engine_.reset(); }
+frmMain::~frmMain()
+{
+    // The area outlives the registry and still reports its views closing while the base class tears them down.
+    disconnect(area_, nullptr, this, nullptr);
+    engine_.reset();
+}
 
 void frmMain::RegisterViews()
 {
@@ -113,6 +118,12 @@ void frmMain::Start()
 {
     commands_->LoadNewDoc2();
     UpdateViewCommands();
+    // The pane's starting width fits short node texts only: widen it once so every text of this font shows whole.
+    centralWidget()->layout()->activate();
+    QTreeWidget* tree = pane_->Tree();
+    tree->resizeColumnToContents(0);
+    const int missing = tree->columnWidth(0) - tree->viewport()->width();
+    if (missing > 0) pane_->setFixedWidth(pane_->width() + missing);
 }
 
 QAction* frmMain::Action(const QString& name) const

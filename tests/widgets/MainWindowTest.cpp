@@ -1,0 +1,1024 @@
+// The main window driven as the user drives it: the document commands with
+// their questions, the tree pane, the language switch, the view rules, and
+// read, write and radio-information sessions against a simulated radio.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "document/Bands.h"
+#include "document/Codecs.h"
+#include "link/RadioImage.h"
+#include "platform/qt/QtSerialPort.h"
+#include "settings/StartUp.h"
+#include "ui/shell/FrmSetLanguage.h"
+#include "ui/shell/TreePane.h"
+#include "ui/shell/UiText.h"
+#include "ui/shell/ViewRegistry.h"
+#include "ui/shell/frmMain.h"
+#include "unit/LinkTestSupport.h"
+
+// Readable QString values in failure messages.
+static void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+using kv::PromptAnswer;
+using kv::ui::frmMain;
+using kv::ui::LangQ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The per-user settings store of these tests lives in a folder of their own.
+class SettingsStoreEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        store_ = std::make_unique<kvtest::TempDir>();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(store_->Path()));
+    }
+    void TearDown() override { store_.reset(); }
+
+private:
+    std::unique_ptr<kvtest::TempDir> store_;
+};
+const auto* const kSettingsStore = ::testing::AddGlobalTestEnvironment(new SettingsStoreEnvironment);
+
+// Replies reach the engine from the event loop, one event per request, as a
+// serial line delivers them; hold keeps them back.
+class QueuedPort : public kvtest::FakeSerialPort {
+public:
+    bool Write(const kv::Bytes& bytes) override
+    {
+        const bool ok = FakeSerialPort::Write(bytes);
+        QTimer::singleShot(0, &pump_, [this] {
+            if (hold) return;
+            for (std::size_t n = incoming.size(); n > 0 && Deliver(); --n) {
+            }
+        });
+        return ok;
+    }
+    bool hold = false;
+
+private:
+    QObject pump_;
+};
+
+bool WaitFor(const std::function<bool()>& condition, int ms = 5000) { return QTest::qWaitFor(condition, ms); }
+
+// Acts on a modal dialog of that name once it shows and ready() holds.
+class WhenModal {
+public:
+    WhenModal(const QString& name, std::function<void(QDialog&)> act, std::function<bool()> ready = {})
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this, name, act = std::move(act), ready = std::move(ready)] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || dialog->objectName() != name || (ready && !ready())) return;
+            timer_.stop();
+            ++seen;
+            act(*dialog);
+        });
+        timer_.start();
+    }
+    int seen = 0;
+
+private:
+    QTimer timer_;
+};
+
+void ClickButton(QWidget& parent, const char* name)
+{
+    auto* button = parent.findChild<QPushButton*>(QString::fromLatin1(name));
+    ASSERT_NE(button, nullptr) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A temporary installation, a context as start-up builds it, a simulated
+// radio on port 1 and, once Show() is called, the main window.
+struct Rig {
+    explicit Rig(kv::SimRadioConfig config = {}) : radio(std::move(config))
+    {
+        const std::string stage = KVCPS_STAGE_DIR;
+        const std::string app = kvtest::StagedAppFolder();
+        fs::create_directories(dir.File("V200"));
+        for (const char* folder : {"language", "Init", "PIC"})
+            fs::copy(app + "/" + folder, dir.File(std::string("V200/") + folder), fs::copy_options::recursive);
+        fs::copy_file(stage + "/Version.ini", dir.File("Version.ini"));
+        dir.Write("language/mysetup.ini",
+                  "[language]\nIsFirstRun=0\ncomPort=1\nHandshaking=0\nStopBit=1\nCurrentLanguage=1\n");
+        kv::StartUpEnv env{prompt, views, kv::RealFileSystem(), kv::SystemClock(), nullptr, dir.File("V200/kvcps"),
+                           "en_US"};
+        ctx = kv::StartUp(env);
+        port.lines[1].radio = &radio;
+        prompt.ids.clear();
+        prompt.messages.clear();
+    }
+
+    frmMain& Show()
+    {
+        w = std::make_unique<frmMain>(*ctx, port, timer);
+        w->show();
+        w->Start();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        prompt.ids.clear();
+        prompt.messages.clear();
+        return *w;
+    }
+
+    void Trigger(const char* name)
+    {
+        QAction* a = w->Action(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        a->trigger();
+    }
+    void Answer(std::initializer_list<PromptAnswer> answers) { prompt.answers.assign(answers); }
+
+    // Changes the working copy only: the document counts as modified.
+    void Modify()
+    {
+        ctx->Doc.RadioData.Channels[0].Scramble ^= 1;
+        ASSERT_TRUE(w->Commands().IsModified());
+    }
+    // Changes both copies: a document unlike a new one that is not modified.
+    void Mark()
+    {
+        ctx->Doc.RadioData.Channels[0].Scramble ^= 1;
+        kv::CommitToTmp(ctx->Doc);
+    }
+    bool Marked() const { return ctx->Doc.RadioData.Channels[0].Scramble != 0; }
+    void Title(const std::string& path)
+    {
+        ctx->Doc.FileName = path;
+        ctx->Doc.Untitled = false;
+        w->ShowMainTxt();
+    }
+
+    // Some view to watch the commands close.
+    QPointer<QMdiSubWindow> OpenAView() { return w->Views().ShowSingleView(kv::ui::kRadioInfoView); }
+    int ViewCount() const { return static_cast<int>(w->Area()->subWindowList().size()); }
+    bool NewDocPending() { return w->Commands().NewDocTimer().isActive(); }
+    bool WaitNewDoc() { return WaitFor([this] { return !NewDocPending(); }); }
+
+    QString TitleFile() const
+    {
+        const QString t = w->windowTitle();
+        return t.mid(t.lastIndexOf(':') + 1).chopped(1);
+    }
+    QString MenuTitle(const char* name) const { return w->menuBar()->findChild<QMenu*>(QString::fromLatin1(name))->title(); }
+    QTreeWidgetItem* Node(const QString& key) const
+    {
+        QTreeWidget* tree = w->Pane()->Tree();
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toString() == key) return *it;
+        return nullptr;
+    }
+    QString Panel(int n) const { return w->findChild<QLabel*>(QStringLiteral("Panel%1").arg(n))->text(); }
+
+    kvtest::TempDir dir;
+    kvtest::ScriptedPrompt prompt;
+    kv::ViewNotifier views;
+    kv::SimulatedRadio radio;
+    QueuedPort port;
+    kv::QtOneShotTimer timer;
+    std::unique_ptr<kv::AppContext> ctx;
+    std::unique_ptr<frmMain> w;
+};
+
+using Ids = std::vector<int>;
+
+// ---- title, status bar, tree --------------------------------------------------
+
+TEST(MainWindow, TitleAndStatusPanelsShowModelBandPortAndFileName)
+{
+    Rig rig;
+    rig.ctx->Setup.comPort = 7;
+    frmMain& w = rig.Show();
+    const kv::Language& l = rig.ctx->Lang;
+
+    EXPECT_EQ(w.windowTitle(), LangQ(l, 12000) + "[KV-720:420 - 490 MHz][" + LangQ(l, 12009) + ":new.dat]");
+    EXPECT_EQ(rig.Panel(1), QString());
+    EXPECT_EQ(rig.Panel(2), "KV-720[420 - 490 MHz]");
+    EXPECT_EQ(rig.Panel(3), LangQ(l, 12008) + "7");
+    EXPECT_FALSE(rig.Panel(4).isEmpty());
+    EXPECT_FALSE(rig.Panel(5).isEmpty());
+    EXPECT_EQ(w.Pane()->Title()->text(), "KV-720");
+    EXPECT_EQ(rig.Node("N0")->text(0), "KV-720");
+}
+
+TEST(MainWindow, TreeNodeTextsShowWholeAtStart)
+{
+    Rig rig;
+    frmMain& w = rig.Show();
+    QTreeWidget* tree = w.Pane()->Tree();
+    const QFontMetrics metrics(tree->font());
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        SCOPED_TRACE((*it)->text(0).toStdString());
+        const QRect cell = tree->visualItemRect(*it);
+        EXPECT_LE(cell.right(), tree->viewport()->width());
+        EXPECT_GE(cell.width(), metrics.horizontalAdvance((*it)->text(0)));
+    }
+}
+
+TEST(MainWindow, OpenTakesTheFileWithItsModelAndClosingThenAsksNothing)
+{
+    Rig rig;
+    frmMain& w = rig.Show();
+    fs::create_directories(rig.dir.File("plans"));
+    const std::string path = rig.dir.File("plans/m8.dat");
+    fs::copy_file(rig.dir.File("V200/Init/KV-720M_8.dat"), path);
+    rig.prompt.files = {path};
+
+    rig.Trigger("mnuFileOpen");
+
+    EXPECT_EQ(rig.prompt.ids, Ids{});
+    EXPECT_EQ(rig.ctx->Doc.FileName, path);
+    EXPECT_FALSE(rig.ctx->Doc.Untitled);
+    EXPECT_FALSE(w.Commands().IsModified());
+    const kv::Language& l = rig.ctx->Lang;
+    EXPECT_EQ(w.windowTitle(), LangQ(l, 12000) + "[KV-720M:136 - 174 MHz][" + LangQ(l, 12009) + ":m8.dat]");
+    EXPECT_EQ(rig.Panel(2), "KV-720M[136 - 174 MHz]");
+    EXPECT_EQ(rig.Node("N0")->text(0), "KV-720M");
+
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(rig.prompt.ids, Ids{});
+}
+
+TEST(MainWindow, DtmfNodeAndMenuItemOnlyWithCapabilityByte3)
+{
+    for (const int flag : {0, 1}) {
+        SCOPED_TRACE(flag);
+        Rig rig;
+        rig.ctx->Capabilities[3] = static_cast<std::uint8_t>(flag);
+        rig.Show();
+        EXPECT_EQ(rig.Node("N4") != nullptr, flag != 0);
+        EXPECT_EQ(rig.w->Action("MnuDTMF")->isVisible(), flag != 0);
+        // The node order of the tree does not depend on it.
+        QTreeWidgetItem* root = rig.Node("N0");
+        QStringList keys;
+        for (int i = 0; i < root->childCount(); ++i) keys << root->child(i)->data(0, Qt::UserRole).toString();
+        EXPECT_EQ(keys, flag ? QStringList({"N1", "N2", "N3", "N4", "N6", "N7"})
+                             : QStringList({"N1", "N2", "N3", "N6", "N7"}));
+    }
+}
+
+// ---- views ------------------------------------------------------------------
+
+TEST(MainWindow, ViewRegistryKeepsOneWindowPerKindAndDisablesKindsNotBuilt)
+{
+    Rig rig;
+    rig.ctx->Capabilities[3] = 1;
+    frmMain& w = rig.Show();
+
+    QMdiSubWindow* first = w.Views().ShowSingleView(kv::ui::kRadioInfoView);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(w.Views().ShowSingleView(kv::ui::kRadioInfoView), first);
+    EXPECT_EQ(rig.ViewCount(), 1);
+    EXPECT_EQ(w.Area()->activeSubWindow(), first);
+    EXPECT_EQ(w.Views().ShowSingleView(kv::ui::kOptFeaturesView), nullptr);
+
+    const struct {
+        const char* item;
+        const char* node;
+        bool enabled;
+    } kinds[] = {{"mnuChannelInfo", "N1", false}, {"mnuOptFeature", "N2", false}, {"MnuRadioFre", "N3", false},
+                 {"MnuDTMF", "N4", false},        {"mnuEmbeddedMsg", "N6", false}, {"MnuLocalInfo", "N7", true}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.item);
+        EXPECT_EQ(w.Action(k.item)->isEnabled(), k.enabled);
+        ASSERT_NE(rig.Node(k.node), nullptr);
+        EXPECT_EQ(rig.Node(k.node)->isDisabled(), !k.enabled);
+    }
+    // Clicking the root, or a node of a kind not built, opens nothing.
+    for (const char* key : {"N0", "N2"}) emit w.Pane()->Tree()->itemClicked(rig.Node(key), 0);
+    EXPECT_EQ(rig.ViewCount(), 1);
+    EXPECT_EQ(rig.prompt.ids, Ids{});
+}
+
+TEST(MainWindow, SplitterDragFollowsTheWidthRule)
+{
+    enum Drag { Press, NoPress };
+    struct Case {
+        const char* name;
+        Drag drag;
+        std::function<int(int width, int min, int client)> target;  // pane width the drag asks for
+        bool changes;
+    };
+    const Case cases[] = {
+        {"wider", Press, [](int w, int, int) { return w + 40; }, true},
+        {"narrower", Press, [](int w, int, int) { return w - 40; }, true},
+        {"at the minimum", Press, [](int, int min, int) { return min; }, true},
+        {"below the minimum", Press, [](int, int min, int) { return min - 1; }, false},
+        {"beyond the client area", Press, [](int, int, int client) { return client + 1; }, false},
+        {"moving without a press", NoPress, [](int w, int, int) { return w + 40; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        frmMain& w = rig.Show();
+        kv::ui::TreePane* pane = w.Pane();
+        QWidget* bar = w.findChild<QWidget*>(QStringLiteral("CommandMove"));
+        ASSERT_NE(bar, nullptr);
+        const int before = pane->width();
+        const int min = kv::ui::TwipsToPixels(pane, 300);
+        const int client = w.Area()->width() + before;
+        const int x = c.target(before, min, client) - before;  // relative to the splitter's left edge
+
+        auto send = [bar](QEvent::Type type, int at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, QPointF(at, 5), bar->mapToGlobal(QPointF(at, 5)), button, buttons, Qt::NoModifier);
+            QApplication::sendEvent(bar, &e);
+        };
+        if (c.drag == Press) send(QEvent::MouseButtonPress, 1, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, x, Qt::NoButton, c.drag == Press ? Qt::LeftButton : Qt::NoButton);
+        send(QEvent::MouseButtonRelease, x, Qt::LeftButton, Qt::NoButton);
+
+        EXPECT_EQ(pane->width(), c.changes ? before + x : before);
+        // After the release further moves change nothing.
+        const int after = pane->width();
+        send(QEvent::MouseMove, 20, Qt::NoButton, Qt::NoButton);
+        EXPECT_EQ(pane->width(), after);
+    }
+}
+
+TEST(MainWindow, TreePaneCloseButtonClearsTheMenuCheck)
+{
+    Rig rig;
+    frmMain& w = rig.Show();
+    QAction* treeItem = w.Action("mnuTreeView");
+    ASSERT_TRUE(treeItem->isChecked());
+    auto* toolbar = w.Pane()->findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+    ASSERT_NE(toolbar, nullptr);
+    QAction* closeButton = toolbar->findChild<QAction*>(QStringLiteral("PaneClose"));
+    ASSERT_NE(closeButton, nullptr);
+
+    QTest::mouseClick(toolbar->widgetForAction(closeButton), Qt::LeftButton);
+    EXPECT_FALSE(w.Pane()->isVisible());
+    EXPECT_FALSE(treeItem->isChecked());
+
+    treeItem->trigger();
+    EXPECT_TRUE(w.Pane()->isVisible());
+    EXPECT_TRUE(treeItem->isChecked());
+    treeItem->trigger();
+    EXPECT_FALSE(w.Pane()->isVisible());
+}
+
+// ---- language ------------------------------------------------------------------
+
+// Chooses an entry of the language dialog and confirms it.
+void ChooseLanguage(Rig& rig, int entry)
+{
+    WhenModal dialog(QStringLiteral("FrmSetLanguage"), [entry](QDialog& d) {
+        d.findChild<QComboBox*>(QStringLiteral("Combo1"))->setCurrentIndex(entry);
+        ClickButton(d, "CommandOK");
+    });
+    rig.Trigger("mnuLanguage");
+    EXPECT_EQ(dialog.seen, 1);
+}
+
+TEST(MainWindow, LanguageChangeRecaptionsMenusTitleAndTreeAndClosesTheViews)
+{
+    Rig rig;
+    frmMain& w = rig.Show();
+    const kv::Language english = kvtest::StagedLanguage(kv::kEnglish);
+    const kv::Language chinese = kvtest::StagedLanguage(kv::kChinese);
+    ASSERT_NE(LangQ(english, 10000), LangQ(chinese, 10000));
+    EXPECT_EQ(rig.MenuTitle("mnuFile"), LangQ(english, 10000));
+    QPointer<QMdiSubWindow> view = rig.OpenAView();
+
+    ChooseLanguage(rig, 1);
+
+    EXPECT_EQ(rig.ctx->Lang.Number, kv::kChinese);
+    EXPECT_EQ(rig.MenuTitle("mnuFile"), LangQ(chinese, 10000));
+    EXPECT_EQ(w.Action("mnuFileNew")->text(), LangQ(chinese, 10001));
+    EXPECT_EQ(w.Action("NewFile")->toolTip(), LangQ(chinese, 11000));
+    EXPECT_TRUE(w.windowTitle().startsWith(LangQ(chinese, 12000) + "["));
+    EXPECT_EQ(rig.Node("N1")->text(0), LangQ(chinese, 12001));
+    EXPECT_EQ(rig.Node("N7")->text(0), LangQ(chinese, 12007));
+    EXPECT_EQ(rig.ViewCount(), 0);
+    EXPECT_TRUE(WaitFor([&] { return view.isNull(); }));
+
+    // Back to English by window activation alone, as after the dialog under a window manager.
+    view = rig.OpenAView();
+    kv::SetLanguageNumber(rig.ctx->Lang, kv::kEnglish);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(rig.MenuTitle("mnuFile"), LangQ(english, 10000));
+    EXPECT_EQ(rig.Node("N1")->text(0), LangQ(english, 12001));
+    EXPECT_EQ(rig.ViewCount(), 0);
+}
+
+TEST(MainWindow, ChoosingTheLanguageInUseClosesNoView)
+{
+    Rig rig;
+    rig.Show();
+    QPointer<QMdiSubWindow> view = rig.OpenAView();
+    ChooseLanguage(rig, 0);
+    EXPECT_EQ(rig.ctx->Lang.Number, kv::kEnglish);
+    EXPECT_EQ(rig.ViewCount(), 1);
+    EXPECT_FALSE(view.isNull());
+}
+
+// ---- New and Initialize ------------------------------------------------------------
+
+TEST(MainWindow, NewAsksAccordingToTheDocumentAndTheAnswers)
+{
+    enum State { Plain, Modified, ModifiedTitled };
+    struct Case {
+        const char* name;
+        State state;
+        std::vector<PromptAnswer> answers;
+        std::deque<std::optional<std::string>> files;  // Save As box
+        Ids ids;
+        bool rebuilt;
+        const char* savedAs;  // file written, under the test folder
+    };
+    using A = PromptAnswer;
+    const Case cases[] = {
+        {"unmodified, Cancel", Plain, {A::Cancel}, {}, {9026}, false, nullptr},
+        {"unmodified, OK", Plain, {A::Ok}, {}, {9026}, true, nullptr},
+        {"modified, No then OK", Modified, {A::No, A::Ok}, {}, {9006, 9026}, true, nullptr},
+        {"modified, Cancel then OK", Modified, {A::Cancel, A::Ok}, {}, {9006, 9026}, true, nullptr},
+        {"modified, No then Cancel", Modified, {A::No, A::Cancel}, {}, {9006, 9026}, false, nullptr},
+        {"untitled, Yes, Save As cancelled", Modified, {A::Yes}, {std::nullopt}, {9006}, false, nullptr},
+        {"untitled, Yes, saved as", Modified, {A::Yes, A::Ok}, {"saved.dat"}, {9006, 9026}, true, "saved.dat"},
+        {"titled, Yes", ModifiedTitled, {A::Yes, A::Ok}, {}, {9006, 9026}, true, "titled.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        frmMain& w = rig.Show();
+        rig.Mark();
+        if (c.state == ModifiedTitled) rig.Title(rig.dir.File("titled.dat"));
+        if (c.state != Plain) rig.Modify();
+        const kv::RadioDataRec before = rig.ctx->Doc.RadioData;
+        const QString titleBefore = w.windowTitle();
+        QPointer<QMdiSubWindow> view = rig.OpenAView();
+        rig.prompt.answers.assign(c.answers.begin(), c.answers.end());
+        for (const auto& f : c.files) rig.prompt.files.push_back(f ? std::optional(rig.dir.File(*f)) : std::nullopt);
+
+        rig.Trigger("mnuFileNew");
+
+        EXPECT_EQ(rig.prompt.ids, c.ids);
+        EXPECT_EQ(rig.prompt.fileRequests.size(), c.files.size());
+        for (const auto& r : rig.prompt.fileRequests) EXPECT_TRUE(r.save);
+        if (c.savedAs) {
+            ASSERT_TRUE(fs::exists(rig.dir.File(c.savedAs)));
+            kv::RadioDataRec saved;
+            const auto bytes = ReadBytes(rig.dir.File(c.savedAs));
+            kv::UnpackRecord(bytes.data(), bytes.size(), saved);
+            EXPECT_EQ(saved.Channels[0].Scramble, before.Channels[0].Scramble);
+        } else {
+            EXPECT_FALSE(fs::exists(rig.dir.File("saved.dat")));
+            EXPECT_FALSE(fs::exists(rig.dir.File("titled.dat")));
+        }
+        if (c.rebuilt) {
+            EXPECT_EQ(rig.ViewCount(), 0);  // at once; the document follows on the timer
+            EXPECT_TRUE(rig.NewDocPending());
+            EXPECT_TRUE(rig.WaitNewDoc());
+            EXPECT_FALSE(rig.Marked());
+            EXPECT_FALSE(w.Commands().IsModified());
+            EXPECT_TRUE(rig.ctx->Doc.Untitled);
+            EXPECT_EQ(rig.TitleFile(), "new.dat");
+        } else {
+            EXPECT_FALSE(rig.NewDocPending());
+            EXPECT_TRUE(rig.ctx->Doc.RadioData == before);
+            EXPECT_EQ(w.windowTitle(), titleBefore);
+            EXPECT_FALSE(view.isNull());
+            EXPECT_EQ(rig.ViewCount(), 1);
+        }
+        EXPECT_FALSE(rig.ctx->Doc.InitializeFlag);
+    }
+}
+
+TEST(MainWindow, InitCancelledThenToolBarNewBuildsAnOrdinaryDocument)
+{
+    constexpr int kOrdinary = 2;     // channel 1 and the VFO of the model's Init file
+    constexpr int kInitialized = 7;  // all its channels
+    Rig rig;
+    frmMain& w = rig.Show();
+    ASSERT_EQ(rig.ctx->Doc.RadioData.ChCount, kOrdinary);
+
+    rig.Answer({PromptAnswer::Cancel});
+    rig.Trigger("MnuInit");
+    EXPECT_EQ(rig.prompt.ids, Ids{9026});
+    EXPECT_FALSE(rig.NewDocPending());
+
+    rig.Trigger("NewFile");
+    EXPECT_TRUE(rig.WaitNewDoc());
+    EXPECT_EQ(rig.ctx->Doc.RadioData.ChCount, kOrdinary);
+
+    rig.Answer({PromptAnswer::Ok});
+    rig.Trigger("MnuInit");
+    EXPECT_TRUE(rig.WaitNewDoc());
+    EXPECT_EQ(rig.ctx->Doc.RadioData.ChCount, kInitialized);
+    EXPECT_FALSE(rig.ctx->Doc.InitializeFlag);
+    EXPECT_FALSE(w.Commands().IsModified());
+    EXPECT_EQ(rig.prompt.ids, (Ids{9026, 9026}));
+}
+
+TEST(MainWindow, ToolBarNewReplacesAModifiedDocumentWithoutQuestions)
+{
+    Rig rig;
+    frmMain& w = rig.Show();
+    rig.Mark();
+    rig.Title(rig.dir.File("kept.dat"));
+    rig.Modify();
+    rig.OpenAView();
+
+    rig.Trigger("NewFile");
+    EXPECT_EQ(rig.ViewCount(), 0);
+    EXPECT_TRUE(rig.WaitNewDoc());
+
+    EXPECT_EQ(rig.prompt.ids, Ids{});
+    EXPECT_TRUE(rig.prompt.fileRequests.empty());
+    EXPECT_FALSE(rig.Marked());
+    EXPECT_FALSE(w.Commands().IsModified());
+    EXPECT_EQ(rig.TitleFile(), "new.dat");
+    EXPECT_FALSE(fs::exists(rig.dir.File("kept.dat")));
+}
+
+// ---- Save and Save As ---------------------------------------------------------------
+
+TEST(MainWindow, SaveOfAnUntitledDocumentGoesStraightToTheSaveAsBox)
+{
+    Rig rig;
+    frmMain& w = rig.Show();
+    rig.Modify();
+    rig.prompt.files = {rig.dir.File("plan.dat")};
+
+    rig.Trigger("mnuFileSave");
+
+    EXPECT_EQ(rig.prompt.ids, Ids{});
+    ASSERT_EQ(rig.prompt.fileRequests.size(), 1u);
+    EXPECT_TRUE(rig.prompt.fileRequests[0].save);
+    EXPECT_EQ(rig.prompt.fileRequests[0].initialPath, "new.dat");
+    EXPECT_EQ(ReadBytes(rig.dir.File("plan.dat")), kv::PackRecord(rig.ctx->Doc.RadioData));
+    EXPECT_FALSE(rig.ctx->Doc.Untitled);
+    EXPECT_FALSE(w.Commands().IsModified());
+    EXPECT_EQ(rig.TitleFile(), "plan.dat");
+
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(rig.prompt.ids, Ids{});
+}
+
+TEST(MainWindow, SaveAsNamesTheFileWithTheDataExtension)
+{
+    const struct {
+        const char* chosen;
+        const char* written;
+    } cases[] = {{"plan", "plan.dat"}, {"plan.dat", "plan.dat"}, {"PLAN.DAT", "PLAN.DAT"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        Rig rig;
+        rig.Show();
+        rig.prompt.files = {rig.dir.File(c.chosen)};
+        rig.Trigger("mnuFileSaveAs");
+        EXPECT_TRUE(fs::exists(rig.dir.File(c.written)));
+        EXPECT_EQ(rig.ctx->Doc.FileName, rig.dir.File(c.written));
+        EXPECT_EQ(rig.TitleFile(), c.written);
+    }
+}
+
+TEST(MainWindow, SaveOfATitledDocumentAsksWithTheQuotedFileNameFirst)
+{
+    for (const PromptAnswer answer : {PromptAnswer::Ok, PromptAnswer::Cancel}) {
+        const bool ok = answer == PromptAnswer::Ok;
+        SCOPED_TRACE(ok);
+        Rig rig;
+        frmMain& w = rig.Show();
+        rig.Title(rig.dir.File("plan.dat"));
+        rig.Modify();
+        rig.Answer({answer});
+
+        rig.Trigger("mnuFileSave");
+
+        EXPECT_EQ(rig.prompt.ids, Ids{9007});
+        ASSERT_EQ(rig.prompt.messages.size(), 1u);
+        EXPECT_EQ(rig.prompt.messages[0].text, "\"plan.dat\"" + kv::LangText(rig.ctx->Lang, 9007));
+        EXPECT_EQ(rig.prompt.messages[0].buttons, kv::PromptButtons::OkCancel);
+        EXPECT_TRUE(rig.prompt.fileRequests.empty());
+        EXPECT_EQ(fs::exists(rig.dir.File("plan.dat")), ok);
+        EXPECT_EQ(w.Commands().IsModified(), !ok);
+    }
+}
+
+// ---- Open ---------------------------------------------------------------------------
+
+TEST(MainWindow, OpenThatEndsBeforeLoadingChangesNothing)
+{
+    using A = PromptAnswer;
+    const struct {
+        const char* name;
+        bool modified;
+        std::vector<PromptAnswer> answers;
+        std::deque<std::optional<std::string>> files;
+        Ids ids;
+        std::vector<bool> saveBoxes;  // the file boxes shown: Save As (true) or Open
+    } cases[] = {
+        {"Cancel at the save question", true, {A::Cancel}, {}, {9006}, {}},
+        {"Yes, then the Save As box cancelled", true, {A::Yes}, {std::nullopt}, {9006}, {true}},
+        {"the Open box cancelled", false, {}, {std::nullopt}, {}, {false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        frmMain& w = rig.Show();
+        fs::copy_file(rig.dir.File("V200/Init/KV-720M_8.dat"), rig.dir.File("other.dat"));
+        if (c.modified) rig.Modify();
+        const kv::RadioDataRec before = rig.ctx->Doc.RadioData;
+        const QString title = w.windowTitle();
+        QPointer<QMdiSubWindow> view = rig.OpenAView();
+        rig.prompt.answers.assign(c.answers.begin(), c.answers.end());
+        rig.prompt.files = c.files;
+        rig.prompt.files.push_back(rig.dir.File("other.dat"));  // never asked for
+
+        rig.Trigger("mnuFileOpen");
+
+        EXPECT_EQ(rig.prompt.ids, c.ids);
+        std::vector<bool> boxes;
+        for (const auto& r : rig.prompt.fileRequests) boxes.push_back(r.save);
+        EXPECT_EQ(boxes, c.saveBoxes);
+        EXPECT_TRUE(rig.ctx->Doc.RadioData == before);
+        EXPECT_EQ(rig.ctx->Doc.FileName, "new.dat");
+        EXPECT_EQ(w.windowTitle(), title);
+        EXPECT_FALSE(view.isNull());
+        EXPECT_EQ(rig.ViewCount(), 1);
+    }
+}
+
+TEST(MainWindow, OpenSavesAnUntitledModifiedDocumentThroughTheSaveAsBoxFirst)
+{
+    Rig rig;
+    frmMain& w = rig.Show();
+    fs::copy_file(rig.dir.File("V200/Init/KV-720M_8.dat"), rig.dir.File("other.dat"));
+    rig.Modify();
+    const auto modified = kv::PackRecord(rig.ctx->Doc.RadioData);
+    rig.Answer({PromptAnswer::Yes});
+    rig.prompt.files = {rig.dir.File("mine.dat"), rig.dir.File("other.dat")};
+
+    rig.Trigger("mnuFileOpen");
+
+    EXPECT_EQ(rig.prompt.ids, Ids{9006});
+    ASSERT_EQ(rig.prompt.fileRequests.size(), 2u);
+    EXPECT_TRUE(rig.prompt.fileRequests[0].save);
+    EXPECT_FALSE(rig.prompt.fileRequests[1].save);
+    EXPECT_EQ(ReadBytes(rig.dir.File("mine.dat")), modified);
+    EXPECT_EQ(rig.ctx->Doc.Model.ModelCode, "RV450");
+    EXPECT_EQ(rig.TitleFile(), "other.dat");
+    EXPECT_FALSE(w.Commands().IsModified());
+}
+
+TEST(MainWindow, RefusedLoadKeepsThePreviousDocumentWithoutViews)
+{
+    Rig rig;
+    frmMain& w = rig.Show();
+    rig.dir.Write("bad.dat", "ABCD");
+    rig.Modify();
+    const kv::RadioDataRec before = rig.ctx->Doc.RadioData;
+    QPointer<QMdiSubWindow> view = rig.OpenAView();
+    rig.Answer({PromptAnswer::No});
+    rig.prompt.files = {rig.dir.File("bad.dat")};
+
+    rig.Trigger("mnuFileOpen");
+
+    EXPECT_EQ(rig.prompt.ids, (Ids{9006, 9065}));
+    EXPECT_TRUE(rig.ctx->Doc.RadioData == before);
+    EXPECT_TRUE(w.Commands().IsModified());
+    EXPECT_EQ(rig.ViewCount(), 0);
+    EXPECT_EQ(rig.ctx->Doc.FileName, rig.dir.File("bad.dat"));
+    EXPECT_EQ(rig.TitleFile(), "bad.dat");
+    EXPECT_EQ(ReadBytes(rig.dir.File("bad.dat")), (std::vector<std::uint8_t>{'A', 'B', 'C', 'D'}));
+}
+
+// ---- closing ---------------------------------------------------------------------
+
+TEST(MainWindow, ClosingAModifiedDocumentAsksToSave)
+{
+    using A = PromptAnswer;
+    struct Case {
+        const char* name;
+        bool titled;
+        std::vector<PromptAnswer> answers;
+        std::deque<std::optional<std::string>> files;
+        Ids ids;
+        bool closes;
+        bool saves;
+    };
+    const Case cases[] = {
+        {"No", false, {A::No}, {}, {9006}, true, false},
+        {"Cancel", false, {A::Cancel}, {}, {9006}, false, false},
+        {"Yes, saved as", false, {A::Yes}, {"plan.dat"}, {9006}, true, true},
+        {"Yes, Save As cancelled", false, {A::Yes}, {std::nullopt}, {9006}, false, false},
+        {"Yes, titled, OK", true, {A::Yes, A::Ok}, {}, {9006, 9007}, true, true},
+        {"Yes, titled, Cancel", true, {A::Yes, A::Cancel}, {}, {9006, 9007}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        frmMain& w = rig.Show();
+        if (c.titled) rig.Title(rig.dir.File("plan.dat"));
+        rig.Modify();
+        rig.ctx->Capabilities = {0, 1, 0, 1};
+        QPointer<QMdiSubWindow> view = rig.OpenAView();
+        QSettings store(QStringLiteral("kvcps"), LangQ(rig.ctx->Lang, 12000));
+        store.clear();
+        store.sync();
+        rig.prompt.answers.assign(c.answers.begin(), c.answers.end());
+        for (const auto& f : c.files) rig.prompt.files.push_back(f ? std::optional(rig.dir.File(*f)) : std::nullopt);
+
+        EXPECT_EQ(w.close(), c.closes);
+
+        EXPECT_EQ(rig.prompt.ids, c.ids);
+        EXPECT_EQ(w.isVisible(), !c.closes);
+        EXPECT_EQ(rig.ViewCount(), 0);  // the views close first, also when the close is cancelled
+        EXPECT_EQ(fs::exists(rig.dir.File("plan.dat")), c.saves);
+        const std::string setting = rig.dir.File("V200/Setting.ini");
+        if (c.closes) {
+            EXPECT_EQ(ReadBytes(setting), (std::vector<std::uint8_t>{0, 1, 0, 1}));
+        } else {
+            EXPECT_FALSE(fs::exists(setting));
+        }
+        store.sync();
+        EXPECT_TRUE(store.contains(QStringLiteral("Settings/MainWidth")));  // stored before the question
+    }
+}
+
+// ---- radio sessions ------------------------------------------------------------------
+
+// A radio holding all seven channels of the model's Init file, the first named "RADIO".
+void LoadRadioPlan(Rig& rig)
+{
+    kv::AppContext& ctx = *rig.ctx;
+    ctx.BuildDefaultDocument(true);
+    kv::DocumentState plan = ctx.Doc;
+    ctx.BuildDefaultDocument(false);
+    plan.RadioData.Channels[0].ChName = "RADIO";
+    kv::RadioImage image;
+    kv::PrepareImage(image);
+    kv::DocumentToImage(plan, image);
+    std::copy(image.begin(), image.begin() + 0x12F0, rig.radio.Memory().begin());
+}
+
+TEST(MainWindow, ReadFromRadioReplacesTheDocumentAfterTheDelay)
+{
+    kv::SimRadioConfig config;
+    config.Capabilities = 0x01;  // the DTMF capability
+    Rig rig(config);
+    LoadRadioPlan(rig);
+    frmMain& w = rig.Show();
+    rig.Title(rig.dir.File("old.dat"));
+    rig.OpenAView();
+    ASSERT_EQ(rig.Node("N4"), nullptr);
+    int viewsAtMessage = -1;
+    int channelsAtMessage = -1;
+    rig.prompt.onShow = [&](const kv::PromptMessage& m) {
+        if (m.textId != 9009) return;
+        viewsAtMessage = rig.ViewCount();
+        channelsAtMessage = rig.ctx->Doc.RadioData.ChCount;
+    };
+
+    rig.Trigger("mnuReadFromRadio");  // returns when the modal progress window has closed
+
+    EXPECT_EQ(rig.prompt.ids, (Ids{9004, 9009}));
+    EXPECT_EQ(viewsAtMessage, 0);
+    EXPECT_EQ(channelsAtMessage, 2);
+    EXPECT_FALSE(w.Engine().Active());
+    EXPECT_FALSE(rig.port.open);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(rig.radio.BlocksServed(), 1 + 304);  // the password block, then the memory
+    EXPECT_EQ(rig.radio.LastRequestText(), "END");
+
+    ASSERT_TRUE(WaitFor([&] { return rig.ctx->Doc.RadioData.ChCount == 7; }));
+    EXPECT_EQ(kv::StripText(rig.ctx->Doc.RadioData.Channels[0].ChName.Str()), "RADIO");
+    EXPECT_TRUE(rig.ctx->Doc.Untitled);
+    EXPECT_EQ(rig.ctx->Doc.FileName, "new.dat");
+    EXPECT_EQ(rig.TitleFile(), "new.dat");
+    EXPECT_NE(rig.Node("N4"), nullptr);
+    EXPECT_TRUE(w.Action("MnuDTMF")->isVisible());
+}
+
+TEST(MainWindow, ReadCancelledAtTheQuestionStartsNothing)
+{
+    Rig rig;
+    frmMain& w = rig.Show();
+    rig.Answer({PromptAnswer::Cancel});
+    rig.Trigger("mnuReadFromRadio");
+    EXPECT_EQ(rig.prompt.ids, Ids{9004});
+    EXPECT_TRUE(rig.radio.Requests().empty());
+    EXPECT_FALSE(rig.port.open);
+    EXPECT_FALSE(w.Engine().Active());
+}
+
+TEST(MainWindow, ProgressCancelEndsTheReadAsAFailure)
+{
+    Rig rig;
+    LoadRadioPlan(rig);
+    frmMain& w = rig.Show();
+    rig.Title(rig.dir.File("old.dat"));
+    QPointer<QMdiSubWindow> view = rig.OpenAView();
+    const kv::RadioDataRec before = rig.ctx->Doc.RadioData;
+    // The radio stops answering in the middle of the read, so the user is the one who ends it.
+    rig.port.tamper = [&](const kv::Bytes&, std::vector<kv::Bytes>&) {
+        if (rig.radio.LastRequestText() == "R 0800") rig.port.hold = true;
+    };
+    WhenModal progress(
+        QStringLiteral("FrmProgress"), [](QDialog& d) { ClickButton(d, "CommandCancel"); },
+        [&] { return rig.port.hold; });
+
+    rig.Trigger("mnuReadFromRadio");
+
+    EXPECT_EQ(progress.seen, 1);
+    EXPECT_EQ(rig.prompt.ids, Ids{9004});
+    EXPECT_FALSE(w.Engine().Active());
+    EXPECT_FALSE(rig.port.open);
+    EXPECT_EQ(rig.port.written.back(), kv::EndFrame());
+    QTest::qWait(700);  // longer than the completion delay of a good read
+    EXPECT_TRUE(rig.ctx->Doc.RadioData == before);
+    EXPECT_EQ(rig.TitleFile(), "old.dat");
+    EXPECT_FALSE(view.isNull());
+}
+
+TEST(MainWindow, ReadAsksForThePasswordTheRadioHolds)
+{
+    kv::SimRadioConfig config;
+    config.Password = "1234";
+    Rig rig(config);
+    rig.Show();
+    WhenModal password(QStringLiteral("FrmPassWord"), [](QDialog& d) {
+        auto* text = d.findChild<QLineEdit*>(QStringLiteral("Text1"));
+        text->clear();
+        QTest::keyClicks(text, QStringLiteral("1234"));
+        ClickButton(d, "CommandOK");
+    });
+
+    rig.Trigger("mnuReadFromRadio");
+
+    EXPECT_EQ(password.seen, 1);
+    EXPECT_EQ(rig.ctx->Link.Password, "1234");
+    EXPECT_EQ(rig.prompt.ids, (Ids{9004, 9009}));
+    EXPECT_EQ(rig.radio.BlocksServed(), 1 + 304);
+}
+
+TEST(MainWindow, WriteToRadioSendsTheDocument)
+{
+    Rig rig;
+    frmMain& w = rig.Show();
+    rig.Modify();
+    QPointer<QMdiSubWindow> view = rig.OpenAView();
+    kv::DocumentState copy = rig.ctx->Doc;
+    kv::RadioImage expected;
+    kv::PrepareImage(expected);
+    kv::DocumentToImage(copy, expected);
+
+    rig.Trigger("mnuWriteToRadio");
+    EXPECT_TRUE(rig.prompt.ids.empty());  // the question follows the short commit delay
+    ASSERT_TRUE(WaitFor([&] { return rig.prompt.ids.size() == 2; }));
+
+    EXPECT_EQ(rig.prompt.ids, (Ids{9005, 9010}));
+    EXPECT_FALSE(w.Engine().Active());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + 0x12E0, rig.radio.Memory().begin()));
+    EXPECT_FALSE(view.isNull());
+    EXPECT_TRUE(w.Commands().IsModified());  // a write stores nothing into a file
+}
+
+TEST(MainWindow, RadioInformationShowsTheLatestReadInOneView)
+{
+    Rig rig;
+    frmMain& w = rig.Show();
+    auto viewOf = [&]() -> QWidget* {
+        QMdiSubWindow* sub = w.Views().Find(kv::ui::kRadioInfoView);
+        return sub ? sub->widget() : nullptr;
+    };
+    auto text = [&](const char* name) { return viewOf()->findChild<QLineEdit*>(QString::fromLatin1(name))->text(); };
+
+    rig.Trigger("MnuLocalInfo");
+    ASSERT_TRUE(WaitFor([&] { return viewOf() != nullptr; }));
+    EXPECT_EQ(rig.prompt.ids, Ids{});
+    EXPECT_EQ(text("Text1_1"), "RV450M-0012345");
+    EXPECT_EQ(text("Text1_11"), "Li Wei");
+    EXPECT_EQ(viewOf()->findChild<QPlainTextEdit*>(QStringLiteral("Text1_4"))->toPlainText(), "Speaker replaced");
+    EXPECT_EQ(viewOf()->findChild<QComboBox*>(QStringLiteral("Combo1_0"))->currentText(), "KV-720");
+    EXPECT_EQ(viewOf()->findChild<QComboBox*>(QStringLiteral("Combo1_1"))->currentText(), "420 - 490 MHz");
+    EXPECT_FALSE(w.Commands().IsModified());
+
+    // The second request closes the first view; the new one shows the new answer.
+    QPointer<QWidget> first = viewOf();
+    const std::string serial = "SN-2";
+    std::copy(serial.begin(), serial.end() + 1, rig.radio.Memory().begin() + 0x1430);
+    emit w.Pane()->Tree()->itemClicked(rig.Node("N7"), 0);
+    ASSERT_TRUE(WaitFor([&] { return first.isNull() && viewOf() != nullptr; }));
+    EXPECT_EQ(text("Text1_1"), "SN-2");
+    EXPECT_EQ(rig.ViewCount(), 1);
+    EXPECT_FALSE(w.Commands().IsModified());
+}
+
+TEST(MainWindow, PasswordMenuItemSetsTheProgrammingPassword)
+{
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok);
+        Rig rig;
+        rig.ctx->Link.Password = "0000";
+        rig.Show();
+        WhenModal dialog(QStringLiteral("FrmPassWord"), [ok](QDialog& d) {
+            auto* text = d.findChild<QLineEdit*>(QStringLiteral("Text1"));
+            EXPECT_EQ(text->text(), "0000");
+            text->clear();
+            QTest::keyClicks(text, QStringLiteral("4321"));
+            ClickButton(d, ok ? "CommandOK" : "CommandCancel");
+        });
+        rig.Trigger("MnuProPassWord");
+        EXPECT_EQ(dialog.seen, 1);
+        EXPECT_EQ(rig.ctx->Link.Password, ok ? "4321" : "0000");
+    }
+}
+
+TEST(MainWindow, ShortcutsRunTheirCommands)
+{
+    Rig rig;
+    frmMain& w = rig.Show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const struct {
+        Qt::Key key;
+        int message;  // the command's first question, answered Cancel
+        std::size_t fileBoxes;
+    } cases[] = {{Qt::Key_N, 9026, 0}, {Qt::Key_O, 0, 1}, {Qt::Key_R, 9004, 0}, {Qt::Key_W, 9005, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        rig.prompt.ids.clear();
+        rig.prompt.fileRequests.clear();
+        rig.Answer({PromptAnswer::Cancel});
+        QTest::keyClick(&w, c.key, Qt::ControlModifier);
+        if (c.message) EXPECT_TRUE(WaitFor([&] { return !rig.prompt.ids.empty(); }));
+        EXPECT_EQ(rig.prompt.ids, c.message ? Ids{c.message} : Ids{});
+        EXPECT_EQ(rig.prompt.fileRequests.size(), c.fileBoxes);
+    }
+}
+
+// ---- screenshots ------------------------------------------------------------------
+
+TEST(MainWindow, Screenshots)
+{
+    const char* folder = std::getenv("KVCPS_SCREENSHOTS");
+    if (!folder) GTEST_SKIP() << "set KVCPS_SCREENSHOTS to a folder to save them";
+    QDir().mkpath(QString::fromLocal8Bit(folder));
+    auto save = [folder](QWidget* widget, const char* name) {
+        EXPECT_TRUE(widget->grab().save(QString::fromLocal8Bit(folder) + "/" + name)) << name;
+    };
+    Rig rig;
+    frmMain& w = rig.Show();
+    QTest::qWait(200);
+    save(&w, "main-en.png");
+
+    rig.Trigger("MnuLocalInfo");
+    ASSERT_TRUE(WaitFor([&] { return w.Views().Find(kv::ui::kRadioInfoView) != nullptr; }));
+    QMdiSubWindow* info = w.Views().Find(kv::ui::kRadioInfoView);
+    QTest::qWait(100);
+    save(&w, "main-radioinfo-en.png");
+    save(info->widget(), "radioinfo-en.png");
+
+    ChooseLanguage(rig, 1);
+    QTest::qWait(200);
+    save(&w, "main-zh.png");
+    rig.Trigger("MnuLocalInfo");
+    ASSERT_TRUE(WaitFor([&] { return w.Views().Find(kv::ui::kRadioInfoView) != nullptr; }));
+    info = w.Views().Find(kv::ui::kRadioInfoView);
+    info->resize(info->sizeHint());
+    QTest::qWait(100);
+    save(info->widget(), "radioinfo-zh.png");
+}
+
+}  // namespace
