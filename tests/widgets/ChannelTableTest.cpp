@@ -2,6 +2,7 @@
 // key and mouse events, inside an MDI area as in the main window.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -471,19 +472,50 @@ TEST_F(ChannelTable, NamesAreStoredInCapitalsAndPastedOrDroppedRefusedTextNeverA
     EXPECT_EQ(text1()->text(), QStringLiteral("450.02500"));
 }
 
+TEST_F(ChannelTable, ControlKeysInAnEditorRunTheWindowsCommands)
+{
+    Open();
+    // Ctrl+C copies the channel; Ctrl+U (move up) is also the text box's own
+    // delete-line key on X11.
+    for (const Qt::Key key : {Qt::Key_C, Qt::Key_U}) {
+        SCOPED_TRACE(key);
+        int runs = 0;
+        QAction command;
+        command.setShortcut(QKeySequence(Qt::CTRL | key));
+        area.addAction(&command);
+        QObject::connect(&command, &QAction::triggered, [&] { ++runs; });
+        GoTo(2, 1);
+        QTest::keyClick(text1(), key, Qt::ControlModifier);
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(text1()->text(), QStringLiteral("440.00000"));
+    }
+    // Select all stays the editor's.
+    QTest::keyClick(text1(), Qt::Key_End);
+    QTest::keyClick(text1(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(text1()->selectedText(), text1()->text());
+}
+
 TEST_F(ChannelTable, AStoredNameWithOddCharactersCanBeShortenedButNotExtendedWithThem)
 {
-    Channel(1)->ChName = "a-b";
+    Channel(1)->ChName = "a-b\xC9";
     Open();
     GoTo(1, 3);
-    EXPECT_EQ(text2()->text(), QStringLiteral("a-b"));
+    EXPECT_EQ(text2()->text(), QStringLiteral("a-b\u00C9"));
     text2()->end(false);
+    QTest::keyClick(text2(), Qt::Key_Backspace);
     QTest::keyClicks(text2(), "-x");
     EXPECT_EQ(text2()->text(), QStringLiteral("a-bX"));
     QTest::keyClick(text2(), Qt::Key_Home);
     QTest::keyClick(text2(), Qt::Key_Delete);
     QTest::keyClicks(text2(), "a");
     EXPECT_EQ(text2()->text(), QStringLiteral("A-bX"));
+
+    // Untouched, the name goes back byte for byte.
+    GoTo(2, 3);
+    Channel(2)->ChName = "\xC9\xC9";
+    table->reShowGrid(2);
+    QTest::keyClick(text2(), Qt::Key_Return);
+    EXPECT_EQ(Channel(2)->ChName.Str(), "\xC9\xC9   ");
 }
 
 // ---- combos --------------------------------------------------------------------------
@@ -519,6 +551,25 @@ TEST_F(ChannelTable, ChoosingADecodeToneAlsoSetsAnEmptyEncodeTone)
     QTest::keyClick(combo(2), Qt::Key_Up);
     EXPECT_EQ(Channel(1)->TxPower, 1);
     EXPECT_EQ(cell(1, 6), LangQ(ctx.Lang, 14015));
+}
+
+TEST_F(ChannelTable, ATypedToneIsStoredOnceTheTypingIsDone)
+{
+    const int tone885 = kv::ToneIndexOf("88.5");
+    Open();
+    for (const bool byEnter : {true, false}) {
+        SCOPED_TRACE(byEnter);
+        Channel(2)->RxTone = Channel(2)->TxTone = 0;
+        GoTo(2, 1);
+        GoTo(2, 4);
+        // "8" first finds 82.5; that step must not become the encode tone.
+        QTest::keyClicks(combo(1), "88.5");
+        EXPECT_EQ(combo(1)->currentText(), QStringLiteral("88.5"));
+        if (byEnter) QTest::keyClick(combo(1), Qt::Key_Return);
+        QTRY_COMPARE(Channel(2)->RxTone, tone885);
+        EXPECT_EQ(Channel(2)->TxTone, tone885);
+        EXPECT_EQ(cell(2, 5), QStringLiteral("88.5"));
+    }
 }
 
 // ---- navigation ------------------------------------------------------------------------
@@ -711,8 +762,10 @@ TEST_F(ChannelTable, Screenshots)
     for (int language : {kv::kEnglish, kv::kChinese}) {
         kv::SetLanguageNumber(ctx.Lang, language);
         table->ReShowChInfoByLanguage();
-        GoTo(2, 1);
-        GoTo(3, 4);
+        // One picture with a list editor open, one with a text editor.
+        GoTo(4, 3);
+        if (language == kv::kEnglish) GoTo(3, 4);
+        else GoTo(2, 1);
         QTest::qWait(50);
         const QString path = QDir(QString::fromLocal8Bit(folder))
                                  .filePath(language == kv::kEnglish ? QStringLiteral("channel-table-en.png")

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -18,7 +19,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -27,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "document/Bands.h"
@@ -34,6 +38,8 @@
 #include "link/RadioImage.h"
 #include "platform/qt/QtSerialPort.h"
 #include "settings/StartUp.h"
+#include "ui/channels/FrmCHInfoEdit.h"
+#include "ui/channels/frmCommChInfo.h"
 #include "ui/shell/FrmSetLanguage.h"
 #include "ui/shell/TreePane.h"
 #include "ui/shell/UiText.h"
@@ -45,6 +51,8 @@
 static void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 using kv::PromptAnswer;
+using kv::ui::FrmCHInfoEdit;
+using kv::ui::frmCommChInfo;
 using kv::ui::frmMain;
 using kv::ui::LangQ;
 
@@ -183,9 +191,37 @@ struct Rig {
         w->ShowMainTxt();
     }
 
-    // Some view to watch the commands close.
+    // Some view other than the channel table, to watch the commands close it.
     QPointer<QMdiSubWindow> OpenAView() { return w->Views().ShowSingleView(kv::ui::kRadioInfoView); }
     int ViewCount() const { return static_cast<int>(w->Area()->subWindowList().size()); }
+    template <class View>
+    View* ViewNamed(const QString& name) const
+    {
+        QMdiSubWindow* sub = w->Views().Find(name);
+        return sub ? qobject_cast<View*>(sub->widget()) : nullptr;
+    }
+    frmCommChInfo* Table() const { return ViewNamed<frmCommChInfo>(kv::ui::kChannelTableView); }
+    FrmCHInfoEdit* Detail() const { return ViewNamed<FrmCHInfoEdit>(kv::ui::kChannelDetailView); }
+    // The one open view is the channel table, and its grid shows the working document.
+    void ExpectOnlyTheTableShowingTheDocument() const
+    {
+        EXPECT_EQ(ViewCount(), 1);
+        const frmCommChInfo* table = Table();
+        ASSERT_NE(table, nullptr);
+        const kv::RadioDataRec& doc = ctx->Doc.RadioData;
+        for (int row = 1; row <= 129; ++row) {
+            SCOPED_TRACE(row);
+            const auto i = kv::FindChannel(doc, row);
+            if (!i) {
+                EXPECT_EQ(table->CellText(row, 1), QString());
+                continue;
+            }
+            const kv::ChInfoRec& ch = doc.Channels[static_cast<std::size_t>(*i)];
+            // The record form counts 10 Hz steps; the cell shows MHz.
+            EXPECT_EQ(std::llround(table->CellText(row, 1).toDouble() * 100000), std::stoll(ch.RxFreq.Str()));
+            EXPECT_EQ(table->CellText(row, 3), QString::fromStdString(kv::StripText(ch.ChName.Str())));
+        }
+    }
     bool NewDocPending() { return w->Commands().NewDocTimer().isActive(); }
     bool WaitNewDoc() { return WaitFor([this] { return !NewDocPending(); }); }
 
@@ -268,6 +304,7 @@ TEST(MainWindow, OpenTakesTheFileWithItsModelAndClosingThenAsksNothing)
     EXPECT_EQ(w.windowTitle(), LangQ(l, 12000) + "[KV-720M:136 - 174 MHz][" + LangQ(l, 12009) + ":m8.dat]");
     EXPECT_EQ(rig.Panel(2), "KV-720M[136 - 174 MHz]");
     EXPECT_EQ(rig.Node("N0")->text(0), "KV-720M");
+    rig.ExpectOnlyTheTableShowingTheDocument();
 
     EXPECT_TRUE(w.close());
     EXPECT_EQ(rig.prompt.ids, Ids{});
@@ -298,11 +335,13 @@ TEST(MainWindow, ViewRegistryKeepsOneWindowPerKindAndDisablesKindsNotBuilt)
     Rig rig;
     rig.ctx->Capabilities[3] = 1;
     frmMain& w = rig.Show();
+    QPointer<QMdiSubWindow> table = w.Views().Find(kv::ui::kChannelTableView);
+    ASSERT_FALSE(table.isNull());  // opened with the first document
 
     QMdiSubWindow* first = w.Views().ShowSingleView(kv::ui::kRadioInfoView);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(w.Views().ShowSingleView(kv::ui::kRadioInfoView), first);
-    EXPECT_EQ(rig.ViewCount(), 1);
+    EXPECT_EQ(rig.ViewCount(), 2);
     EXPECT_EQ(w.Area()->activeSubWindow(), first);
     EXPECT_EQ(w.Views().ShowSingleView(kv::ui::kOptFeaturesView), nullptr);
 
@@ -310,8 +349,8 @@ TEST(MainWindow, ViewRegistryKeepsOneWindowPerKindAndDisablesKindsNotBuilt)
         const char* item;
         const char* node;
         bool enabled;
-    } kinds[] = {{"mnuChannelInfo", "N1", false}, {"mnuOptFeature", "N2", false}, {"MnuRadioFre", "N3", false},
-                 {"MnuDTMF", "N4", false},        {"mnuEmbeddedMsg", "N6", false}, {"MnuLocalInfo", "N7", true}};
+    } kinds[] = {{"mnuChannelInfo", "N1", true}, {"mnuOptFeature", "N2", false}, {"MnuRadioFre", "N3", false},
+                 {"MnuDTMF", "N4", false},       {"mnuEmbeddedMsg", "N6", false}, {"MnuLocalInfo", "N7", true}};
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.item);
         EXPECT_EQ(w.Action(k.item)->isEnabled(), k.enabled);
@@ -320,8 +359,23 @@ TEST(MainWindow, ViewRegistryKeepsOneWindowPerKindAndDisablesKindsNotBuilt)
     }
     // Clicking the root, or a node of a kind not built, opens nothing.
     for (const char* key : {"N0", "N2"}) emit w.Pane()->Tree()->itemClicked(rig.Node(key), 0);
-    EXPECT_EQ(rig.ViewCount(), 1);
+    EXPECT_EQ(rig.ViewCount(), 2);
     EXPECT_EQ(rig.prompt.ids, Ids{});
+
+    // The node and the menu item of the open table bring it to the front without cascading again:
+    // windows the user placed stay where they are.
+    table->move(30, 20);
+    first->move(5, 40);
+    const QRect tableAt = table->geometry();
+    const QRect firstAt = first->geometry();
+    emit w.Pane()->Tree()->itemClicked(rig.Node("N1"), 0);
+    EXPECT_EQ(w.Area()->activeSubWindow(), table.data());
+    w.Area()->setActiveSubWindow(first);
+    rig.Trigger("mnuChannelInfo");
+    EXPECT_EQ(w.Area()->activeSubWindow(), table.data());
+    EXPECT_EQ(rig.ViewCount(), 2);
+    EXPECT_EQ(table->geometry(), tableAt);
+    EXPECT_EQ(first->geometry(), firstAt);
 }
 
 TEST(MainWindow, SplitterDragFollowsTheWidthRule)
@@ -413,6 +467,9 @@ TEST(MainWindow, LanguageChangeRecaptionsMenusTitleAndTreeAndClosesTheViews)
     ASSERT_NE(LangQ(english, 10000), LangQ(chinese, 10000));
     EXPECT_EQ(rig.MenuTitle("mnuFile"), LangQ(english, 10000));
     QPointer<QMdiSubWindow> view = rig.OpenAView();
+    w.OpenDetailEditor();
+    QPointer<frmCommChInfo> englishTable = rig.Table();
+    ASSERT_NE(rig.Detail(), nullptr);
 
     ChooseLanguage(rig, 1);
 
@@ -423,8 +480,11 @@ TEST(MainWindow, LanguageChangeRecaptionsMenusTitleAndTreeAndClosesTheViews)
     EXPECT_TRUE(w.windowTitle().startsWith(LangQ(chinese, 12000) + "["));
     EXPECT_EQ(rig.Node("N1")->text(0), LangQ(chinese, 12001));
     EXPECT_EQ(rig.Node("N7")->text(0), LangQ(chinese, 12007));
-    EXPECT_EQ(rig.ViewCount(), 0);
-    EXPECT_TRUE(WaitFor([&] { return view.isNull(); }));
+    // Every view closed, the detail editor too; the channel table opened again, in the new language.
+    rig.ExpectOnlyTheTableShowingTheDocument();
+    EXPECT_TRUE(WaitFor([&] { return view.isNull() && englishTable.isNull(); }));
+    ASSERT_NE(rig.Table(), nullptr);
+    EXPECT_EQ(rig.Table()->Grid()->horizontalHeaderItem(1)->text(), LangQ(chinese, 14002));
 
     // Back to English by window activation alone, as after the dialog under a window manager.
     view = rig.OpenAView();
@@ -437,18 +497,23 @@ TEST(MainWindow, LanguageChangeRecaptionsMenusTitleAndTreeAndClosesTheViews)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     EXPECT_EQ(rig.MenuTitle("mnuFile"), LangQ(english, 10000));
     EXPECT_EQ(rig.Node("N1")->text(0), LangQ(english, 12001));
-    EXPECT_EQ(rig.ViewCount(), 0);
+    EXPECT_TRUE(view.isNull());
+    rig.ExpectOnlyTheTableShowingTheDocument();
+    ASSERT_NE(rig.Table(), nullptr);
+    EXPECT_EQ(rig.Table()->Grid()->horizontalHeaderItem(1)->text(), LangQ(english, 14002));
 }
 
 TEST(MainWindow, ChoosingTheLanguageInUseClosesNoView)
 {
     Rig rig;
     rig.Show();
+    QPointer<frmCommChInfo> table = rig.Table();
     QPointer<QMdiSubWindow> view = rig.OpenAView();
     ChooseLanguage(rig, 0);
     EXPECT_EQ(rig.ctx->Lang.Number, kv::kEnglish);
-    EXPECT_EQ(rig.ViewCount(), 1);
+    EXPECT_EQ(rig.ViewCount(), 2);
     EXPECT_FALSE(view.isNull());
+    EXPECT_FALSE(table.isNull());
 }
 
 // ---- New and Initialize ------------------------------------------------------------
@@ -505,9 +570,10 @@ TEST(MainWindow, NewAsksAccordingToTheDocumentAndTheAnswers)
             EXPECT_FALSE(fs::exists(rig.dir.File("titled.dat")));
         }
         if (c.rebuilt) {
-            EXPECT_EQ(rig.ViewCount(), 0);  // at once; the document follows on the timer
+            EXPECT_EQ(rig.ViewCount(), 0);  // at once; the document and its table follow on the timer
             EXPECT_TRUE(rig.NewDocPending());
             EXPECT_TRUE(rig.WaitNewDoc());
+            rig.ExpectOnlyTheTableShowingTheDocument();
             EXPECT_FALSE(rig.Marked());
             EXPECT_FALSE(w.Commands().IsModified());
             EXPECT_TRUE(rig.ctx->Doc.Untitled);
@@ -517,7 +583,7 @@ TEST(MainWindow, NewAsksAccordingToTheDocumentAndTheAnswers)
             EXPECT_TRUE(rig.ctx->Doc.RadioData == before);
             EXPECT_EQ(w.windowTitle(), titleBefore);
             EXPECT_FALSE(view.isNull());
-            EXPECT_EQ(rig.ViewCount(), 1);
+            EXPECT_EQ(rig.ViewCount(), 2);  // the table and that view
         }
         EXPECT_FALSE(rig.ctx->Doc.InitializeFlag);
     }
@@ -544,6 +610,7 @@ TEST(MainWindow, InitCancelledThenToolBarNewBuildsAnOrdinaryDocument)
     rig.Trigger("MnuInit");
     EXPECT_TRUE(rig.WaitNewDoc());
     EXPECT_EQ(rig.ctx->Doc.RadioData.ChCount, kInitialized);
+    rig.ExpectOnlyTheTableShowingTheDocument();
     EXPECT_FALSE(rig.ctx->Doc.InitializeFlag);
     EXPECT_FALSE(w.Commands().IsModified());
     EXPECT_EQ(rig.prompt.ids, (Ids{9026, 9026}));
@@ -561,6 +628,7 @@ TEST(MainWindow, ToolBarNewReplacesAModifiedDocumentWithoutQuestions)
     rig.Trigger("NewFile");
     EXPECT_EQ(rig.ViewCount(), 0);
     EXPECT_TRUE(rig.WaitNewDoc());
+    rig.ExpectOnlyTheTableShowingTheDocument();
 
     EXPECT_EQ(rig.prompt.ids, Ids{});
     EXPECT_TRUE(rig.prompt.fileRequests.empty());
@@ -675,7 +743,7 @@ TEST(MainWindow, OpenThatEndsBeforeLoadingChangesNothing)
         EXPECT_EQ(rig.ctx->Doc.FileName, "new.dat");
         EXPECT_EQ(w.windowTitle(), title);
         EXPECT_FALSE(view.isNull());
-        EXPECT_EQ(rig.ViewCount(), 1);
+        EXPECT_EQ(rig.ViewCount(), 2);  // the table and that view
     }
 }
 
@@ -828,6 +896,7 @@ TEST(MainWindow, ReadFromRadioReplacesTheDocumentAfterTheDelay)
     EXPECT_EQ(rig.TitleFile(), "new.dat");
     EXPECT_NE(rig.Node("N4"), nullptr);
     EXPECT_TRUE(w.Action("MnuDTMF")->isVisible());
+    rig.ExpectOnlyTheTableShowingTheDocument();
 }
 
 TEST(MainWindow, ReadCancelledAtTheQuestionStartsNothing)
@@ -941,7 +1010,7 @@ TEST(MainWindow, RadioInformationShowsTheLatestReadInOneView)
     emit w.Pane()->Tree()->itemClicked(rig.Node("N7"), 0);
     ASSERT_TRUE(WaitFor([&] { return first.isNull() && viewOf() != nullptr; }));
     EXPECT_EQ(text("Text1_1"), "SN-2");
-    EXPECT_EQ(rig.ViewCount(), 1);
+    EXPECT_EQ(rig.ViewCount(), 2);  // beside the channel table
     EXPECT_FALSE(w.Commands().IsModified());
 }
 
@@ -982,9 +1051,381 @@ TEST(MainWindow, ShortcutsRunTheirCommands)
         rig.prompt.fileRequests.clear();
         rig.Answer({PromptAnswer::Cancel});
         QTest::keyClick(&w, c.key, Qt::ControlModifier);
-        if (c.message) EXPECT_TRUE(WaitFor([&] { return !rig.prompt.ids.empty(); }));
+        if (c.message) {
+            EXPECT_TRUE(WaitFor([&] { return !rig.prompt.ids.empty(); }));
+        }
         EXPECT_EQ(rig.prompt.ids, c.message ? Ids{c.message} : Ids{});
         EXPECT_EQ(rig.prompt.fileRequests.size(), c.fileBoxes);
+    }
+}
+
+// ---- the channel windows inside the main window --------------------------------------
+
+// The MnuCHEdit menu, then tool bar positions 10 to 20, each shown or hidden.
+std::vector<bool> ChannelCommandsShown(frmMain& w)
+{
+    const QList<QAction*> bar = w.findChild<QToolBar*>(QStringLiteral("tbToolBar"))->actions();
+    EXPECT_EQ(bar.size(), 20);
+    std::vector<bool> shown{w.findChild<QMenu*>(QStringLiteral("MnuCHEdit"))->menuAction()->isVisible()};
+    for (qsizetype p = 10; p <= 20 && p <= bar.size(); ++p) shown.push_back(bar[p - 1]->isVisible());
+    return shown;
+}
+// The separator at 10 and the About button at 20 stay.
+const std::vector<bool> kChannelCommandsShown(12, true);
+const std::vector<bool> kChannelCommandsHidden{false, true, false, false, false, false, false,
+                                               false, false, false, false, true};
+
+// Cut, Copy, Paste, Insert, Delete, Move up, Move down: enabled in the menu;
+// the tool bar buttons agree.
+std::vector<bool> ChannelCommandsEnabled(frmMain& w)
+{
+    static const char* const kItems[][2] = {{"MnuCHCut", "CHCut"},         {"MnuCHCopy", "CHCopy"},
+                                            {"MnuCHPaste", "CHPaste"},     {"MnuCHInsert", "CHInsert"},
+                                            {"MnuCHDelete", "CHDelete"},   {"MnuCHMoveUp", "CHMoveUp"},
+                                            {"MnuCHMoveDown", "CHMoveDown"}};
+    std::vector<bool> enabled;
+    for (const auto& [item, button] : kItems) {
+        enabled.push_back(w.Action(item)->isEnabled());
+        EXPECT_EQ(w.Action(button)->isEnabled(), enabled.back()) << button;
+    }
+    return enabled;
+}
+
+// Channel number -> name, for following channels as they move.
+using Plan = std::map<int, std::string>;
+Plan ChannelPlan(const kv::AppContext& ctx)
+{
+    Plan plan;
+    const kv::RadioDataRec& doc = ctx.Doc.RadioData;
+    for (int i = 0; i < doc.ChCount; ++i) {
+        const kv::ChInfoRec& ch = doc.Channels[static_cast<std::size_t>(i)];
+        plan[ch.ChNum] = kv::StripText(ch.ChName.Str());
+    }
+    return plan;
+}
+
+// The main window, active, on the model's initialized document: channels 1 to 6 and the VFO.
+frmMain& ShowPlan(Rig& rig)
+{
+    frmMain& w = rig.Show();
+    rig.Answer({PromptAnswer::Ok});
+    rig.Trigger("MnuInit");
+    EXPECT_TRUE(rig.WaitNewDoc());
+    rig.prompt.ids.clear();
+    w.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(ChannelPlan(*rig.ctx), (Plan{{1, "RPT1"}, {2, "RPT2"}, {3, "RPT3"}, {4, "SIMP1"}, {5, "SIMP2"},
+                                           {6, "SIMP3"}, {129, ""}}));
+    return w;
+}
+
+bool WaitChannelCommand(frmMain& w)
+{
+    return WaitFor([&] { return !w.ChannelCommandRunner().TimerCHEdit()->isActive(); });
+}
+
+TEST(MainWindowChannels, CommandsShowExactlyWhileTheTableIsTheActiveView)
+{
+    Rig rig;
+    frmMain& w = ShowPlan(rig);
+    QPointer<QMdiSubWindow> table = w.Views().Find(kv::ui::kChannelTableView);
+    ASSERT_FALSE(table.isNull());
+    EXPECT_EQ(w.Area()->activeSubWindow(), table.data());
+    EXPECT_EQ(ChannelCommandsShown(w), kChannelCommandsShown);
+
+    rig.OpenAView();
+    EXPECT_EQ(ChannelCommandsShown(w), kChannelCommandsHidden);
+    w.Area()->setActiveSubWindow(table);
+    EXPECT_EQ(ChannelCommandsShown(w), kChannelCommandsShown);
+
+    w.OpenDetailEditor();
+    ASSERT_NE(rig.Detail(), nullptr);
+    EXPECT_EQ(ChannelCommandsShown(w), kChannelCommandsHidden);
+    // Their shortcuts are gone with them: Ctrl+I typed in the detail editor inserts nothing.
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    ASSERT_TRUE(rig.Detail()->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(w.ChannelCommandRunner().PendingChCommand(), 0);
+
+    w.Area()->setActiveSubWindow(table);
+    EXPECT_EQ(ChannelCommandsShown(w), kChannelCommandsShown);
+    table->close();  // closed while active
+    EXPECT_EQ(ChannelCommandsShown(w), kChannelCommandsHidden);
+}
+
+// The table is wider than the client area of the window's default size: nothing
+// of it may be cut off beyond reach.
+TEST(MainWindowChannels, TheWholeTableCanBeReachedInTheDefaultWindow)
+{
+    Rig rig;
+    frmMain& w = rig.Show();
+    auto reach = [&] {
+        return QRect(QPoint(0, 0), w.Area()->viewport()->size() + QSize(w.Area()->horizontalScrollBar()->maximum(),
+                                                                        w.Area()->verticalScrollBar()->maximum()));
+    };
+    auto expectReachable = [&] {
+        QMdiSubWindow* sub = w.Views().Find(kv::ui::kChannelTableView);
+        ASSERT_NE(sub, nullptr);
+        // The area sets its scroll bars up on a later event.
+        WaitFor([&] { return reach().contains(sub->geometry()); }, 1000);
+        frmCommChInfo* table = rig.Table();
+        // Inside its child window, the grid's last column and the Close button are not cut off...
+        for (QWidget* part : {static_cast<QWidget*>(table->Grid()), table->findChild<QWidget*>("CommandClose")}) {
+            SCOPED_TRACE(part->objectName().toStdString());
+            const QRect inSub(part->mapTo(sub, QPoint(0, 0)), part->size());
+            EXPECT_TRUE(sub->contentsRect().contains(inSub)) << inSub.right() << " > " << sub->contentsRect().right();
+        }
+        // ...and the child window lies within what the area can scroll to.
+        EXPECT_TRUE(reach().contains(sub->geometry())) << sub->geometry().right() << " > " << reach().right();
+    };
+    ASSERT_GT(rig.Table()->width(), w.Area()->viewport()->width());
+    expectReachable();
+    rig.Trigger("NewFile");  // opened again, now that the tree pane has its final width
+    ASSERT_TRUE(rig.WaitNewDoc());
+    expectReachable();
+}
+
+TEST(MainWindowChannels, CommandsAreEnabledForTheCurrentRow)
+{
+    Rig rig;
+    frmMain& w = rig.Show();
+    frmCommChInfo* table = rig.Table();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(ChannelPlan(*rig.ctx), (Plan{{1, "RPT1"}, {129, ""}}));
+    //                                       Cut    Copy   Paste  Insert Delete Up     Down
+    const std::vector<bool> used{true, true, false, true, true, true, true};
+    const std::vector<bool> empty{false, false, false, true, true, true, true};
+    const std::vector<bool> vfo{false, true, false, false, false, false, false};
+    auto withPaste = [](std::vector<bool> v) {
+        v[2] = true;
+        return v;
+    };
+    const struct {
+        int row;
+        std::vector<bool> enabled;
+    } before[] = {{1, used}, {2, empty}, {129, vfo}, {128, empty}},
+      after[] = {{1, withPaste(used)}, {2, withPaste(empty)}, {129, withPaste(vfo)}};
+
+    EXPECT_EQ(table->CurrentRow(), 1);
+    for (const auto& c : before) {
+        SCOPED_TRACE(c.row);
+        table->SetCurrentRow(c.row);
+        ASSERT_EQ(table->CurrentRow(), c.row);
+        EXPECT_EQ(ChannelCommandsEnabled(w), c.enabled);
+    }
+
+    // Copy on the VFO row fills the clipboard: Paste from the next row entered on, on every row.
+    table->SetCurrentRow(129);
+    rig.Trigger("MnuCHCopy");
+    ASSERT_TRUE(WaitChannelCommand(w));
+    ASSERT_TRUE(rig.ctx->Clipboard.ChClipboardFull);
+    for (const auto& c : after) {
+        SCOPED_TRACE(c.row);
+        table->SetCurrentRow(c.row);
+        EXPECT_EQ(ChannelCommandsEnabled(w), c.enabled);
+    }
+}
+
+TEST(MainWindowChannels, RowCommandsChangeTheDocumentAndTheGridOnTheTick)
+{
+    enum How { MenuItem, ToolBarButton, Shortcut };
+    struct Case {
+        const char* name;
+        How how;
+        const char* command;  // menu item or tool bar key
+        bool noPromptDelete;
+        int confirmations;  // FrmMsgConfirm shown, answered Yes
+        Plan plan;
+    };
+    const Case cases[] = {
+        {"Delete without the question leaves the row empty", MenuItem, "MnuCHDelete", true, 0,
+         {{1, "RPT1"}, {3, "RPT3"}, {4, "SIMP1"}, {5, "SIMP2"}, {6, "SIMP3"}, {129, ""}}},
+        {"Delete asked and answered Yes closes the gap", ToolBarButton, "CHDelete", false, 1,
+         {{1, "RPT1"}, {2, "RPT3"}, {3, "SIMP1"}, {4, "SIMP2"}, {5, "SIMP3"}, {129, ""}}},
+        {"Ctrl+I inserts an empty row", Shortcut, nullptr, false, 0,
+         {{1, "RPT1"}, {3, "RPT2"}, {4, "RPT3"}, {5, "SIMP1"}, {6, "SIMP2"}, {7, "SIMP3"}, {129, ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        frmMain& w = ShowPlan(rig);
+        rig.ctx->Habits.NoPromptDelete = c.noPromptDelete ? -1 : 0;
+        frmCommChInfo* table = rig.Table();
+        ASSERT_NE(table, nullptr);
+        table->SetCurrentRow(2);
+        const Plan before = ChannelPlan(*rig.ctx);
+        WhenModal confirm(QStringLiteral("FrmMsgConfirm"), [](QDialog& d) { ClickButton(d, "CommandOK"); });
+
+        if (c.how == Shortcut) {
+            ASSERT_TRUE(table->isAncestorOf(QApplication::focusWidget()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_I, Qt::ControlModifier);
+        } else {
+            rig.Trigger(c.command);
+        }
+        // Nothing has changed before the tick.
+        EXPECT_NE(w.ChannelCommandRunner().PendingChCommand(), 0);
+        EXPECT_EQ(ChannelPlan(*rig.ctx), before);
+        ASSERT_TRUE(WaitChannelCommand(w));
+
+        EXPECT_EQ(confirm.seen, c.confirmations);
+        EXPECT_EQ(rig.prompt.ids, Ids{});
+        EXPECT_EQ(ChannelPlan(*rig.ctx), c.plan);
+        rig.ExpectOnlyTheTableShowingTheDocument();
+        EXPECT_TRUE(w.Commands().IsModified());
+        if (c.confirmations) {
+            EXPECT_NE(rig.ctx->Habits.DeleteCloses, 0);
+            EXPECT_EQ(rig.ctx->Habits.NoPromptDelete, 0);  // the box was not ticked
+        }
+    }
+}
+
+TEST(MainWindowChannels, HabitsFromTheSettingsMenuSwitchTheTransmitColumnsOfBothViews)
+{
+    Rig rig;
+    frmMain& w = ShowPlan(rig);
+    w.OpenDetailEditor();
+    ASSERT_NE(rig.Detail(), nullptr);
+    frmCommChInfo* table = rig.Table();
+    const QString absolute = table->CellText(1, 2);
+    WhenModal habits(QStringLiteral("FrmHabits"), [](QDialog& d) {
+        d.findChild<QCheckBox*>(QStringLiteral("Check1_4"))->setChecked(true);
+        ClickButton(d, "CommandOK");
+    });
+
+    rig.Trigger("MnuCHHabits");
+    ASSERT_TRUE(WaitChannelCommand(w));
+
+    EXPECT_EQ(habits.seen, 1);
+    EXPECT_NE(rig.ctx->Habits.UseOffset, 0);
+    EXPECT_EQ(table->Grid()->horizontalHeaderItem(2)->text(), LangQ(rig.ctx->Lang, 14100));
+    EXPECT_NE(table->CellText(1, 2), absolute);
+    EXPECT_EQ(rig.Detail()->findChild<QLabel*>(QStringLiteral("Label2_1"))->text(), LangQ(rig.ctx->Lang, 15100));
+}
+
+TEST(MainWindowChannels, DetailEditorOpensFromTheTableAndFollowsItsRow)
+{
+    Rig rig;
+    frmMain& w = ShowPlan(rig);
+    frmCommChInfo* table = rig.Table();
+    ASSERT_NE(table, nullptr);
+    table->SetCurrentRow(3);
+
+    ClickButton(*table, "CommandCHInfoEdit");
+    QPointer<FrmCHInfoEdit> detail = rig.Detail();
+    ASSERT_FALSE(detail.isNull());
+    EXPECT_EQ(w.Hub().detail, detail.data());
+    auto* selector = detail->findChild<QComboBox*>(QStringLiteral("Combo1"));
+    auto* rx = detail->findChild<QLineEdit*>(QStringLiteral("Text1"));
+    EXPECT_EQ(selector->currentText(), "3");
+    EXPECT_EQ(rx->text(), table->CellText(3, 1));
+    ClickButton(*table, "CommandCHInfoEdit");  // a second request only brings it forward
+    EXPECT_EQ(rig.ViewCount(), 2);
+    EXPECT_EQ(rig.Detail(), detail.data());
+
+    // The editor follows the table's current row, also to the VFO...
+    for (const int row : {5, 129}) {
+        table->SetCurrentRow(row);
+        EXPECT_EQ(selector->currentIndex(), row - 1);
+        EXPECT_EQ(rx->text(), table->CellText(row, 1));
+    }
+    // ...the table follows the editor's selector...
+    table->SetCurrentRow(5);
+    selector->setFocus();
+    QTest::keyClick(selector, Qt::Key_Down);
+    EXPECT_EQ(table->CurrentRow(), 6);
+    // ...and what the editor stores shows in the grid at once.
+    detail->findChild<QComboBox*>(QStringLiteral("Combo2_2"))->setCurrentIndex(2);
+    EXPECT_EQ(table->CellText(6, 6), LangQ(rig.ctx->Lang, 14016));
+}
+
+TEST(MainWindowChannels, CloseAllAndANewDocumentCloseTheDetailEditorWithTheTable)
+{
+    Rig rig;
+    frmMain& w = ShowPlan(rig);
+    w.OpenDetailEditor();
+    ASSERT_EQ(rig.ViewCount(), 2);
+
+    rig.Trigger("mnuCloseAll");
+    EXPECT_EQ(rig.ViewCount(), 0);
+    EXPECT_EQ(w.Hub().table, nullptr);
+    EXPECT_EQ(w.Hub().detail, nullptr);
+    EXPECT_EQ(ChannelCommandsShown(w), kChannelCommandsHidden);
+
+    rig.Trigger("mnuChannelInfo");
+    w.OpenDetailEditor();
+    ASSERT_EQ(rig.ViewCount(), 2);
+    rig.Trigger("NewFile");
+    EXPECT_EQ(rig.ViewCount(), 0);
+    EXPECT_EQ(w.Hub().detail, nullptr);
+    ASSERT_TRUE(rig.WaitNewDoc());
+    rig.ExpectOnlyTheTableShowingTheDocument();
+    EXPECT_EQ(ChannelCommandsShown(w), kChannelCommandsShown);
+}
+
+// Types into the receive field of channel 1 in the table's editor or the detail editor, without Enter.
+void TypeIntoChannel1(Rig& rig, bool inDetailEditor, const QString& text)
+{
+    frmMain& w = *rig.w;
+    QLineEdit* box = nullptr;
+    if (inDetailEditor) {
+        rig.Table()->SetCurrentRow(1);
+        w.OpenDetailEditor();
+        box = rig.Detail()->findChild<QLineEdit*>(QStringLiteral("Text1"));
+    } else {
+        w.Area()->setActiveSubWindow(w.Views().Find(kv::ui::kChannelTableView));
+        rig.Table()->Grid()->setCurrentCell(0, 1);
+        box = rig.Table()->findChild<QLineEdit*>(QStringLiteral("Text1"));
+        ASSERT_TRUE(box->isVisible());
+    }
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    ASSERT_EQ(QApplication::focusWidget(), box);
+}
+
+TEST(MainWindowChannels, ClosingStoresWhatIsBeingTypedBeforeAskingToSave)
+{
+    for (const bool inDetailEditor : {false, true}) {
+        SCOPED_TRACE(inDetailEditor ? "detail editor" : "table");
+        Rig rig;
+        frmMain& w = ShowPlan(rig);
+        w.OpenDetailEditor();  // both open, whichever is typed into
+        kv::CommitToTmp(rig.ctx->Doc);
+        TypeIntoChannel1(rig, inDetailEditor, "441.125");
+        ASSERT_FALSE(w.Commands().IsModified());
+        rig.Answer({PromptAnswer::No});
+
+        EXPECT_TRUE(w.close());
+
+        EXPECT_EQ(rig.prompt.ids, Ids{9006});
+        const kv::RadioDataRec& doc = rig.ctx->Doc.RadioData;
+        EXPECT_EQ(doc.Channels[kv::FindChannel(doc, 1).value()].RxFreq.Str(), "44112500");
+        EXPECT_EQ(rig.ViewCount(), 0);
+        rig.w.reset();
+        EXPECT_EQ(rig.ctx->Views, &rig.views);  // the window's view hooks leave with it
+    }
+}
+
+TEST(MainWindowChannels, WriteSendsAValueStillBeingTyped)
+{
+    for (const bool inDetailEditor : {false, true}) {
+        SCOPED_TRACE(inDetailEditor ? "detail editor" : "table");
+        Rig rig;
+        frmMain& w = ShowPlan(rig);
+        TypeIntoChannel1(rig, inDetailEditor, "441.125");
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+        ASSERT_TRUE(WaitFor([&] { return rig.prompt.ids.size() == 2; }));
+
+        EXPECT_EQ(rig.prompt.ids, (Ids{9005, 9010}));
+        EXPECT_FALSE(w.Engine().Active());
+        kv::RadioImage image;
+        std::copy_n(rig.radio.Memory().begin(), image.size(), image.begin());
+        kv::RadioDataRec received;
+        received.ChCount = 0;
+        kv::ImageToChannel(image, 0, received);
+        ASSERT_EQ(received.ChCount, 1);
+        EXPECT_EQ(received.Channels[0].RxFreq.Str(), "44112500");
     }
 }
 
@@ -1002,6 +1443,10 @@ TEST(MainWindow, Screenshots)
     frmMain& w = rig.Show();
     QTest::qWait(200);
     save(&w, "main-en.png");
+    w.OpenDetailEditor();
+    QTest::qWait(100);
+    save(&w, "main-channels-en.png");
+    w.CloseDetailEditor();
 
     rig.Trigger("MnuLocalInfo");
     ASSERT_TRUE(WaitFor([&] { return w.Views().Find(kv::ui::kRadioInfoView) != nullptr; }));
@@ -1013,6 +1458,9 @@ TEST(MainWindow, Screenshots)
     ChooseLanguage(rig, 1);
     QTest::qWait(200);
     save(&w, "main-zh.png");
+    w.OpenDetailEditor();
+    QTest::qWait(100);
+    save(&w, "main-channels-zh.png");
     rig.Trigger("MnuLocalInfo");
     ASSERT_TRUE(WaitFor([&] { return w.Views().Find(kv::ui::kRadioInfoView) != nullptr; }));
     info = w.Views().Find(kv::ui::kRadioInfoView);

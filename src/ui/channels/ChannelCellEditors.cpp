@@ -17,6 +17,17 @@ bool IsClipboardKey(const QKeyEvent* e)
     return e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Paste);
 }
 
+// Control with a letter belongs to the window's commands (channel cut, copy,
+// paste, insert, move, read, write...), except the editing keys a text box
+// cannot do without: select all, undo and redo.
+bool IsCommandKey(const QKeyEvent* e)
+{
+    if (IsClipboardKey(e)) return true;
+    if (!(e->modifiers() & Qt::ControlModifier) || (e->modifiers() & Qt::AltModifier)) return false;
+    if (e->key() < Qt::Key_A || e->key() > Qt::Key_Z) return false;
+    return !(e->matches(QKeySequence::SelectAll) || e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo));
+}
+
 bool IsEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 
 // Tab and Shift+Tab step through the row instead of leaving the grid.
@@ -79,8 +90,7 @@ void CellTextEdit::SetProgramText(const QString& text)
 
 bool CellTextEdit::event(QEvent* e)
 {
-    if (e->type() == QEvent::ShortcutOverride && IsClipboardKey(static_cast<QKeyEvent*>(e))) {
-        // Cut, copy and paste belong to the window's channel commands.
+    if (e->type() == QEvent::ShortcutOverride && IsCommandKey(static_cast<QKeyEvent*>(e))) {
         e->ignore();
         return true;
     }
@@ -188,7 +198,11 @@ void CellCombo::keyPressEvent(QKeyEvent* e)
         emit EnterPressed();
         return;
     }
+    const bool search = !e->text().isEmpty() && e->text().front().isPrint() &&
+                        !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    typing_ = search;
     QComboBox::keyPressEvent(e);
+    typing_ = false;
 }
 
 // The wheel scrolls the grid: a value changing under a passing mouse would be

@@ -72,6 +72,9 @@ public:
     void SetEntries(const QStringList& entries);
     // Shows the entry with this text without reporting a choice (-1: none).
     void SetProgramText(const QString& text);
+    // True while a typed key searches the entries: the choice it reports may
+    // be a step on the way ("8" before "88.5").
+    bool Typing() const { return typing_; }
 
 signals:
     void EnterPressed();
@@ -81,6 +84,9 @@ protected:
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
+
+private:
+    bool typing_ = false;
 };
 
 // True for the characters the frequency editor accepts: digits, the point,

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -74,13 +75,17 @@ QString NameText(const kv::FixedText<5>& name)
     return QString::fromLatin1(t.data(), static_cast<qsizetype>(t.size()));
 }
 
-QString Latin1(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+QString Latin1(const std::string& text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 bool IsEnterKey(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 
 }  // namespace
 
-frmCommChInfo::frmCommChInfo(kv::AppContext& ctx, ChannelHub& hub, QWidget* parent) : QWidget(parent), ctx_(ctx), hub_(hub)
+frmCommChInfo::frmCommChInfo(kv::AppContext& ctx, ChannelHub& hub, QWidget* parent)
+    : QWidget(parent), ctx_(ctx), hub_(hub)
 {
     setObjectName(QStringLiteral("frmCommChInfo"));
     setProperty(kHelpProperty, kHelpContext);
@@ -94,6 +99,7 @@ frmCommChInfo::~frmCommChInfo()
     // The children outlive this part of the object: nothing they emit while
     // being destroyed may reach it.
     ready_ = false;
+    comboTypingTimer_.disconnect(this);
     for (QObject* child : findChildren<QObject*>()) {
         child->disconnect(this);
         child->removeEventFilter(this);
@@ -131,22 +137,33 @@ void frmCommChInfo::BuildControls()
     commandClose_->setObjectName(QStringLiteral("CommandClose"));
     for (QPushButton* b : {commandCHInfoEdit_, commandHelp_, commandClose_}) b->setAutoDefault(false);
 
+    // The grid keeps its size; the buttons stay under its right edge.
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(commandCHInfoEdit_);
     buttons->addWidget(commandHelp_);
     buttons->addWidget(commandClose_);
+    auto* column = new QVBoxLayout;
+    column->addWidget(grid_);
+    column->addLayout(buttons);
+    auto* row = new QHBoxLayout;
+    row->addLayout(column);
+    row->addStretch();
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(grid_, 0, Qt::AlignLeft | Qt::AlignTop);
-    layout->addLayout(buttons);
+    layout->addLayout(row);
     layout->addStretch();
 
     timerCHEdit_.setSingleShot(true);
     timerCHEdit_.setInterval(1000);
     scrollTimer_.setSingleShot(true);
     scrollTimer_.setInterval(500);
+    comboTypingTimer_.setSingleShot(true);
+    comboTypingTimer_.setInterval(QApplication::keyboardInputInterval());
+    connect(&comboTypingTimer_, &QTimer::timeout, this, &frmCommChInfo::FlushComboCommit);
 
-    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row) { OnCurrentCellChanged(row + 1); });
+    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row) {
+        Trap("frmCommChInfo_MSFlexGrid1_EnterCell", [this, row] { OnCurrentCellChanged(row + 1); });
+    });
     connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int col) {
         // A click on the current cell opens its editor again, unless it is
         // the tail of a double click.
@@ -176,7 +193,7 @@ void frmCommChInfo::BuildControls()
     connect(text2_, &CellTextEdit::EnterPressed, this, &frmCommChInfo::OnTextEnter);
     for (CellTextEdit* t : {text1_, text2_}) {
         connect(t, &CellTextEdit::FocusLost, this, [this] {
-            if (ready_) LeaveTextEditor();
+            if (ready_) Trap("frmCommChInfo_Text1_LostFocus", [this] { LeaveTextEditor(); });
         });
         connect(t, &CellTextEdit::EscapePressed, this, &frmCommChInfo::OnEscape);
         connect(t, &CellTextEdit::MoveRequested, this, &frmCommChInfo::OnMoveRequested);
@@ -188,7 +205,7 @@ void frmCommChInfo::BuildControls()
         connect(c, &QComboBox::currentIndexChanged, this, [this, c] { OnComboChanged(c); });
     }
     connect(commandCHInfoEdit_, &QPushButton::clicked, this, [this] {
-        CommitCellEdit();
+        Trap("frmCommChInfo_CommandCHInfoEdit_Click", [this] { CommitCellEdit(); });
         if (hub_.host) hub_.host->OpenDetailEditor();
     });
     connect(commandHelp_, &QPushButton::clicked, this, [this] {
@@ -198,9 +215,8 @@ void frmCommChInfo::BuildControls()
 
     grid_->installEventFilter(this);
     grid_->viewport()->installEventFilter(this);
-    for (QWidget* w : std::initializer_list<QWidget*>{text1_, text2_, combo_[0], combo_[1], combo_[2], combo_[3],
-                                                      combo_[4], commandCHInfoEdit_, commandHelp_, commandClose_})
-        w->installEventFilter(this);
+    for (QWidget* w : Editors()) w->installEventFilter(this);
+    for (QWidget* w : {commandCHInfoEdit_, commandHelp_, commandClose_}) w->installEventFilter(this);
 }
 
 void frmCommChInfo::Form_Load()
@@ -260,10 +276,12 @@ void frmCommChInfo::InitShowGrid()
         const int frame = 2 * grid_->frameWidth();
         const int buttonsHeight = commandClose_->sizeHint().height();
         const QMargins m = layout()->contentsMargins();
-        const int available = sizeHint().height() - m.top() - m.bottom() - layout()->spacing() - buttonsHeight;
+        const int spacing = std::max(0, style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing));
+        const int available = sizeHint().height() - m.top() - m.bottom() - spacing - buttonsHeight;
         const int headerHeight = header->height();
         const int rows = std::max(4, (available - headerHeight - frame) / rowHeight);
         grid_->setFixedSize(TwipsToPixels(this, kGridWidthTwips), headerHeight + rows * rowHeight + frame);
+        UpdateVisibleRowCount();
         HideEditors();
     });
 }
@@ -432,8 +450,8 @@ void frmCommChInfo::ReShowAllTxFre(bool useOffset)
         const FillGuard guard(grid_);
         for (int i = 0; i < doc.ChCount && i < static_cast<int>(doc.Channels.size()); ++i) {
             const kv::ChInfoRec& ch = doc.Channels[static_cast<std::size_t>(i)];
-            if (ch.ChNum >= 1 && ch.ChNum <= kVfoRow)
-                SetCellText(ch.ChNum, 2, ToQ(kv::TxToDisplay(ch.RxFreq.Str(), ch.Offset.Str(), ch.ShiftDir, useOffset)));
+            if (ch.ChNum < 1 || ch.ChNum > kVfoRow) continue;
+            SetCellText(ch.ChNum, 2, ToQ(kv::TxToDisplay(ch.RxFreq.Str(), ch.Offset.Str(), ch.ShiftDir, useOffset)));
         }
     }
     // An open transmit editor switches to the new form too.
@@ -488,7 +506,8 @@ void frmCommChInfo::SetActive(bool active)
         // The editor may have moved while another view had the focus.
         QWidget* editor = VisibleEditor();
         QWidget* focus = QApplication::focusWidget();
-        if (editor && (!focus || !isAncestorOf(focus) || focus->isHidden())) editor->setFocus(Qt::ActiveWindowFocusReason);
+        if (editor && (!focus || !isAncestorOf(focus) || focus->isHidden()))
+            editor->setFocus(Qt::ActiveWindowFocusReason);
     }
 }
 
@@ -515,6 +534,12 @@ void frmCommChInfo::CloseWindow()
 void frmCommChInfo::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
+    UpdateVisibleRowCount();
+}
+
+void frmCommChInfo::UpdateVisibleRowCount()
+{
+    // nearbyint rounds halves to even.
     const int rowHeight = grid_->verticalHeader()->defaultSectionSize();
     if (rowHeight > 0)
         visibleRowCount_ = static_cast<int>(std::nearbyint(static_cast<double>(grid_->height()) / rowHeight - 4));
@@ -588,7 +613,8 @@ bool frmCommChInfo::eventFilter(QObject* watched, QEvent* e)
                 return true;
             }
             if (index.isValid() && index.column() == 0) {
-                if (e->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) SetCell(index.row() + 1, 1);
+                if (e->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
+                    SetCell(index.row() + 1, 1);
                 return true;
             }
         } else if (onEditor && mouse->button() == Qt::RightButton && e->type() == QEvent::MouseButtonPress) {

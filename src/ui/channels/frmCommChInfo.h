@@ -83,6 +83,7 @@ private:
     void InitShowGrid();
     void ChangShowByLanguage();
     void SetActive(bool active);
+    void UpdateVisibleRowCount();
     void WatchSubWindow();
 
     // Row fill.
@@ -99,6 +100,7 @@ private:
     void HideEditors();
     QWidget* EditorFor(int col) const;
     CellCombo* ComboFor(int col) const;
+    std::array<QWidget*, 7> Editors() const;   // Text1, Text2, Combo1..Combo5
     QWidget* VisibleEditor() const;
     void PlaceEditor(QWidget* editor);
     // What leaving a text editor stores: the value typed since it was loaded.
@@ -106,6 +108,10 @@ private:
     void OnTextEnter();
     void OnComboEnter(int comboNumber);
     void OnComboChanged(CellCombo* combo);
+    // Stores a choice made by typing in a combo, once the typing has settled
+    // or the cell is left.
+    void FlushComboCommit();
+    void CommitCombo(CellCombo* combo);
     void OnMoveRequested(int rows, int cols);
     void OnEscape();
     void Store(int row, int fieldId, const QString& value);
@@ -143,6 +149,8 @@ private:
     QPushButton* commandClose_ = nullptr;
     QTimer timerCHEdit_;   // double-click guard
     QTimer scrollTimer_;   // scroll guard
+    QTimer comboTypingTimer_;
+    QPointer<CellCombo> pendingCombo_;
     QPointer<QMdiSubWindow> subWindow_;
 
     // Value lists; they double as the lookup tables of the cell texts.

@@ -42,16 +42,21 @@ CellCombo* frmCommChInfo::ComboFor(int col) const
     }
 }
 
+std::array<QWidget*, 7> frmCommChInfo::Editors() const
+{
+    return {text1_, text2_, combo_[0], combo_[1], combo_[2], combo_[3], combo_[4]};
+}
+
 QWidget* frmCommChInfo::VisibleEditor() const
 {
-    for (QWidget* e : std::initializer_list<QWidget*>{text1_, text2_, combo_[0], combo_[1], combo_[2], combo_[3], combo_[4]})
+    for (QWidget* e : Editors())
         if (!e->isHidden()) return e;
     return nullptr;
 }
 
 void frmCommChInfo::HideEditors()
 {
-    for (QWidget* e : std::initializer_list<QWidget*>{text1_, text2_, combo_[0], combo_[1], combo_[2], combo_[3], combo_[4]}) {
+    for (QWidget* e : Editors()) {
         if (e->isHidden()) continue;
         // Hiding the focused editor would hand the focus to a button.
         if (e->hasFocus()) grid_->setFocus();
@@ -151,8 +156,7 @@ void frmCommChInfo::EnterGridEdit()
         if (hub_.detail) hub_.detail->SetGridEditData(-1);
 
         QWidget* editor = EditorFor(col);
-        for (QWidget* e : std::initializer_list<QWidget*>{text1_, text2_, combo_[0], combo_[1], combo_[2], combo_[3],
-                                                          combo_[4]})
+        for (QWidget* e : Editors())
             if (e != editor && !e->isHidden()) e->hide();
         if (!editor) return;
         comboArmed_ = false;
@@ -193,6 +197,7 @@ void frmCommChInfo::EnterGridEdit()
 
 void frmCommChInfo::LeaveTextEditor()
 {
+    FlushComboCommit();
     if (!text1_->isHidden() && text1_->Dirty() && (editorCol_ == 1 || editorCol_ == 2)) {
         text1_->ClearDirty();
         const QString typed = text1_->text();
@@ -240,8 +245,12 @@ void frmCommChInfo::Store(int row, int fieldId, const QString& value)
 {
     const kv::CoreServices services = ctx_.Services();
     const kv::ChannelEnv env{services, ctx_.Doc.Model, UseOffset()};
-    // The core redraws the row through the view notifier (reShowGrid).
-    kv::StoreCellValue(ctx_.Doc.RadioData, env, row, fieldId, FromQ(value));
+    // Record texts are bytes, shown one character per byte: a stored name
+    // goes back byte for byte. The core redraws the row through the view
+    // notifier (reShowGrid).
+    const QByteArray bytes = value.toLatin1();
+    const std::string text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    kv::StoreCellValue(ctx_.Doc.RadioData, env, row, fieldId, text);
 }
 
 void frmCommChInfo::SetShowEditData()
@@ -299,6 +308,7 @@ void frmCommChInfo::OnComboEnter(int comboNumber)
 {
     const std::string routine = "frmCommChInfo_Combo" + std::to_string(comboNumber) + "_KeyPress";
     Trap(routine.c_str(), [this] {
+        FlushComboCommit();
         const int col = CurrentCol();
         if (col > 0 && col < kDetailColumn) GridNextCol();
     });
@@ -311,8 +321,28 @@ void frmCommChInfo::OnComboChanged(CellCombo* combo)
         comboArmed_ = true;
         return;
     }
-    const int number = static_cast<int>(std::find(combo_.begin(), combo_.end(), combo) - combo_.begin()) + 1;
-    const std::string routine = "frmCommChInfo_Combo" + std::to_string(number) + "_KeyPress";
+    if (combo->Typing()) {
+        pendingCombo_ = combo;
+        comboTypingTimer_.start();
+        return;
+    }
+    pendingCombo_ = nullptr;
+    comboTypingTimer_.stop();
+    CommitCombo(combo);
+}
+
+void frmCommChInfo::FlushComboCommit()
+{
+    comboTypingTimer_.stop();
+    CellCombo* combo = pendingCombo_;
+    pendingCombo_ = nullptr;
+    if (combo && combo == ComboFor(editorCol_) && !combo->isHidden()) CommitCombo(combo);
+}
+
+void frmCommChInfo::CommitCombo(CellCombo* combo)
+{
+    const auto number = std::find(combo_.begin(), combo_.end(), combo) - combo_.begin() + 1;
+    const std::string routine = "frmCommChInfo_Combo" + std::to_string(number) + "_Click";
     Trap(routine.c_str(), [this] { CommitCellEdit(); });
 }
 

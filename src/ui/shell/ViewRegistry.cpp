@@ -1,5 +1,8 @@
 #include "ui/shell/ViewRegistry.h"
 
+#include <QAction>
+#include <QMenu>
+
 namespace kv::ui {
 
 QMdiSubWindow* ViewRegistry::Find(const QString& name) const
@@ -24,6 +27,12 @@ QMdiSubWindow* ViewRegistry::ShowSingleView(const QString& name)
     sub->setObjectName(name);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(view->windowIcon());
+    // Ctrl+W writes to the radio; the child window's Close keeps its other keys.
+    if (QMenu* menu = sub->systemMenu())
+        for (QAction* a : menu->actions()) {
+            QList<QKeySequence> keys = a->shortcuts();
+            if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_W)) > 0) a->setShortcuts(keys);
+        }
     sub->show();
     area_.cascadeSubWindows();
     area_.setActiveSubWindow(sub);

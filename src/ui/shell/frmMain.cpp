@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 
 #include "document/Bands.h"
+#include "document/ChannelRows.h"
 #include "settings/SettingsFiles.h"
 #include "ui/shell/FrmModelInfo.h"
 #include "ui/shell/FrmPassWord.h"
@@ -28,6 +29,8 @@
 #include "ui/shell/UiText.h"
 #include "ui/shell/frmAbout.h"
 #include "ui/editors/FrmRadioInfo.h"
+#include "ui/channels/FrmCHInfoEdit.h"
+#include "ui/channels/frmCommChInfo.h"
 
 namespace kv::ui {
 
@@ -47,6 +50,12 @@ frmMain::frmMain(kv::AppContext& ctx, kv::SerialPort& port, kv::OneShotTimer& wa
     : QMainWindow(parent), ctx_(ctx), port_(port)
 {
     setObjectName(QStringLiteral("frmMain"));
+    // The core's view hooks reach this window's channel views from now on.
+    previousNotifier_ = ctx_.Views;
+    ctx_.Views = &notifier_;
+    notifier_.titleChanged = [this] { ShowMainTxt(); };
+    hub_.host = this;
+    channelCommands_ = std::make_unique<ChannelCommands>(ctx_, hub_, this);
     appTitleAtStart_ = LangQ(ctx_.Lang, kv::kAppTitleText);
     appliedLanguage_ = ctx_.Lang.Number;
 
@@ -56,6 +65,9 @@ frmMain::frmMain(kv::AppContext& ctx, kv::SerialPort& port, kv::OneShotTimer& wa
     row->setSpacing(0);
     area_ = new QMdiArea(central);
     area_->setObjectName(QStringLiteral("ClientArea"));
+    // Views keep their size; one larger than the area is reached by scrolling.
+    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     pane_ = new TreePane([this] { return area_->width() + pane_->width(); }, central);
     row->addWidget(pane_);
     row->addWidget(area_, 1);
@@ -90,6 +102,7 @@ frmMain::frmMain(kv::AppContext& ctx, kv::SerialPort& port, kv::OneShotTimer& wa
 
     // Opening: channel commands hidden, help shown, factory items only in factory mode.
     ShowCHInfo(false);
+    channelCommands_->Cancel();
     Action(QStringLiteral("mnuTestData"))->setVisible(ctx_.Doc.Factory.TestMode);
     Action(QStringLiteral("mnuFilePrint"))->setVisible(false);
     for (const char* name : {"mnuWindowTileHorizontal", "mnuWindowTileVertical", "mnuWindowArrangeIcons"})
@@ -105,11 +118,20 @@ frmMain::~frmMain()
 {
     // The area outlives the registry and still reports its views closing while the base class tears them down.
     disconnect(area_, nullptr, this, nullptr);
+    // The views use the channel hub, which goes with this window.
+    for (QMdiSubWindow* sub : area_->subWindowList()) delete sub;
     engine_.reset();
+    ctx_.Views = previousNotifier_;
 }
 
 void frmMain::RegisterViews()
 {
+    views_->Register(kChannelTableView, [this] {
+        auto* table = new frmCommChInfo(ctx_, hub_);
+        table->reloadTree = [this] { LoadTree(); };
+        return table;
+    });
+    views_->Register(kChannelDetailView, [this] { return new FrmCHInfoEdit(ctx_, hub_); });
     views_->Register(kRadioInfoView,
                      [this] { return new FrmRadioInfo(ctx_, [this](int context) { ShowHelp(context); }); });
 }
@@ -187,10 +209,13 @@ void frmMain::BuildMenus()
                    {"MnuCHMoveUp", 10806, QKeySequence(Qt::CTRL | Qt::Key_U)},
                    {"MnuCHMoveDown", 10807, QKeySequence(Qt::CTRL | Qt::Key_D)}};
     int context = 901;
+    int code = kChCut;
+    const int codes[] = {kChCut, kChCopy, kChPaste, kChInsert, kChDelete, kChMoveUp, kChMoveDown};
     for (const auto& item : chItems) {
         if (QString::fromLatin1(item.name) == QStringLiteral("MnuCHInsert")) chEditMenu_->addSeparator();
-        // The channel commands arrive with the channel table; until then they stay disabled.
-        AddItem(chEditMenu_, QString::fromLatin1(item.name), item.text, context++, item.key, {})->setEnabled(false);
+        const int command = codes[code++ - kChCut];
+        AddItem(chEditMenu_, QString::fromLatin1(item.name), item.text, context++, item.key,
+                [this, command] { channelCommands_->Request(command); });
     }
 
     QMenu* edit = menu(QStringLiteral("mnuEdit"), 10200, 300);
@@ -223,7 +248,8 @@ void frmMain::BuildMenus()
     AddItem(set, QStringLiteral("mnuLanguage"), 10402, 502, none, [this] { mnuLanguage_Click(); });
     AddItem(set, QStringLiteral("MnuInit"), 10403, 503, none, [doc] { doc->MnuInit_Click(); });
     set->addSeparator();
-    AddItem(set, QStringLiteral("MnuCHHabits"), 10808, 504, QKeySequence(Qt::CTRL | Qt::Key_H), {})->setEnabled(false);
+    AddItem(set, QStringLiteral("MnuCHHabits"), 10808, 504, QKeySequence(Qt::CTRL | Qt::Key_H),
+            [this] { channelCommands_->Request(kChHabits); });
 
     QMenu* view = menu(QStringLiteral("mnuView"), 10500, 600);
     QAction* tree = AddItem(view, QStringLiteral("mnuTreeView"), 10501, 601, none, {});
@@ -300,7 +326,7 @@ void frmMain::BuildToolBar()
     button("ReadRadio", 11004, ThemeIcon("go-down", QStyle::SP_ArrowDown, s), fire("mnuReadFromRadio"));
     button("CommSet", 11005, ThemeIcon("preferences-system", QStyle::SP_ComputerIcon, s), fire("mnuComm"));
     button("WriteRadio", 11006, ThemeIcon("go-up", QStyle::SP_ArrowUp, s), fire("mnuWriteToRadio"));
-    channelButtons_.push_back(toolBar_->addSeparator());
+    toolBar_->addSeparator();
     channelButtons_.push_back(button("CHCut", 11010, ThemeIcon("edit-cut", QStyle::SP_TrashIcon, s), fire("MnuCHCut")));
     channelButtons_.push_back(button("CHCopy", 11011, ThemeIcon("edit-copy", QStyle::SP_FileDialogContentsView, s), fire("MnuCHCopy")));
     channelButtons_.push_back(button("CHPaste", 11012, ThemeIcon("edit-paste", QStyle::SP_FileDialogDetailedView, s), fire("MnuCHPaste")));
@@ -430,6 +456,35 @@ void frmMain::UpdateViewCommands()
     ShowCHInfo(views_->IsActive(kChannelTableView));
 }
 
+void frmMain::UpdateChannelEditCommands(int row)
+{
+    const kv::ChannelEditCommands c = kv::ChannelEditCommandsFor(ctx_.Doc.RadioData, row, ctx_.Clipboard);
+    const std::pair<const char*, bool> items[] = {{"MnuCHCut", c.Cut},       {"MnuCHCopy", c.Copy},
+                                                  {"MnuCHPaste", c.Paste},   {"MnuCHInsert", c.Insert},
+                                                  {"MnuCHDelete", c.Delete}, {"MnuCHMoveUp", c.MoveUp},
+                                                  {"MnuCHMoveDown", c.MoveDown}};
+    const std::pair<const char*, bool> buttons[] = {{"CHCut", c.Cut},       {"CHCopy", c.Copy},
+                                                    {"CHPaste", c.Paste},   {"CHInsert", c.Insert},
+                                                    {"CHDelete", c.Delete}, {"CHMoveUp", c.MoveUp},
+                                                    {"CHMoveDown", c.MoveDown}};
+    for (const auto& [name, on] : items) Action(QString::fromLatin1(name))->setEnabled(on);
+    for (const auto& [name, on] : buttons) Action(QString::fromLatin1(name))->setEnabled(on);
+}
+
+void frmMain::OpenDetailEditor()
+{
+    QMdiSubWindow* table = views_->Find(kChannelTableView);
+    QMdiSubWindow* editor = views_->ShowSingleView(kChannelDetailView);
+    // Beside the table rather than over it, where the area has room.
+    if (table && editor && table->geometry().right() + editor->width() <= area_->width()) {
+        editor->move(table->geometry().right() + 1, table->y());
+        table->raise();
+        area_->setActiveSubWindow(editor);
+    }
+}
+
+void frmMain::CloseDetailEditor() { views_->CloseViewsNamed(kChannelDetailView); }
+
 void frmMain::ShowCHInfo(bool show)
 {
     chEditMenu_->menuAction()->setVisible(show);
@@ -442,7 +497,10 @@ void frmMain::CloseCurAllWindows() { views_->CloseAllExcept(); }
 
 void frmMain::SetSaveEditData()
 {
-    if (QMdiSubWindow* table = views_->Find(kChannelTableView); table && commitView) commitView(table->widget());
+    if (hub_.table) {
+        hub_.table->CommitPendingEdit();
+        hub_.table->SetEditDisable();
+    }
 }
 
 void frmMain::ReadRMGDataFromRadio() { engine_->ReadRadioInfo(); }
@@ -462,6 +520,8 @@ void frmMain::mnuReadFromRadio_Click()
 void frmMain::mnuWriteToRadio_Click()
 {
     // Every open editor commits what is still being typed before the image is built.
+    if (hub_.table) hub_.table->CommitPendingEdit();
+    if (hub_.detail) hub_.detail->CommitPendingEdit();
     if (commitView)
         for (QMdiSubWindow* sub : area_->subWindowList()) commitView(sub->widget());
     waitSaveDataTimer_.start();

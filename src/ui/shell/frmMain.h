@@ -12,6 +12,9 @@
 
 #include "link/LinkEngine.h"
 #include "settings/AppContext.h"
+#include "ui/channels/ChannelCommands.h"
+#include "ui/channels/ChannelViews.h"
+#include "ui/channels/GuiViewNotifier.h"
 #include "ui/shell/DocumentCommands.h"
 #include "ui/shell/TreePane.h"
 #include "ui/shell/ViewRegistry.h"
@@ -24,7 +27,9 @@ namespace kv::ui {
 
 class GuiLinkUi;
 
-class frmMain : public QMainWindow {
+inline const QString kChannelDetailView = QStringLiteral("FrmCHInfoEdit");
+
+class frmMain : public QMainWindow, public ChannelHost {
     Q_OBJECT
 public:
     frmMain(kv::AppContext& ctx, kv::SerialPort& port, kv::OneShotTimer& waitTimer, QWidget* parent = nullptr);
@@ -32,7 +37,14 @@ public:
 
     // Operations other windows use.
     void Change_Language();
-    void ShowCHInfo(bool show);
+    void ShowCHInfo(bool show) override;
+    // ChannelHost
+    void UpdateChannelEditCommands(int row) override;
+    QMenu* ChannelEditMenu() override { return chEditMenu_; }
+    void OpenDetailEditor() override;
+    void CloseDetailEditor() override;
+    ChannelHub& Hub() { return hub_; }
+    ChannelCommands& ChannelCommandRunner() { return *channelCommands_; }
     void LoadBKPic();
     void CloseCurAllOtherWindows(const QString& keepName);
     void CloseCurAllWindows();
@@ -53,7 +65,7 @@ public:
     QMdiArea* Area() const { return area_; }
     TreePane* Pane() const { return pane_; }
     QAction* Action(const QString& name) const;
-    void ShowHelp(int context);
+    void ShowHelp(int context) override;
     // Shows the views once the first document is built (opening the window).
     void Start();
 
@@ -93,6 +105,10 @@ private:
 
     kv::AppContext& ctx_;
     kv::SerialPort& port_;
+    ChannelHub hub_;
+    GuiViewNotifier notifier_{hub_};
+    kv::ViewNotifier* previousNotifier_ = nullptr;
+    std::unique_ptr<ChannelCommands> channelCommands_;
     QMdiArea* area_;
     TreePane* pane_;
     QToolBar* toolBar_ = nullptr;
