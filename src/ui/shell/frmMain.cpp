@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
@@ -628,8 +629,18 @@ void frmMain::RestorePosition()
         const int v = settings.value(QString::fromLatin1(key), fallback).toInt(&ok);
         return TwipsToPixels(this, ok ? v : fallback);
     };
+    // On a first start the window is made wide enough for the tree pane and the
+    // whole channel table where the screen allows; a stored size always wins.
+    const bool stored = settings.contains(QStringLiteral("MainWidth"));
     const int left = read("MainLeft", 1000), top = read("MainTop", 1000);
-    const int w = read("MainWidth", 12500), h = read("MainHeight", 9500);
+    int w = read("MainWidth", stored ? 12500 : 17000), h = read("MainHeight", stored ? 9500 : 10500);
+    if (!stored) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect room = screen->availableGeometry();
+            w = std::min(w, room.width() - left);
+            h = std::min(h, room.height() - top);
+        }
+    }
     resize(std::max(w, 400), std::max(h, 300));
     move(left, top);
 }
