@@ -7,20 +7,14 @@
 #include <vector>
 
 #include "document/Codecs.h"
+#include "unit/TestSupport.h"
 
 namespace {
 
 using kv::ChInfoRec;
 using kv::Integer;
 using kv::RadioDataRec;
-
-class RecordingViews : public kv::ViewNotifier {
-public:
-    std::vector<std::string> calls;
-    void ChannelRowChanged(int chNum) override { calls.push_back("row " + std::to_string(chNum)); }
-    void AllChannelsChanged() override { calls.push_back("all"); }
-    void DetailEditorRefresh() override { calls.push_back("detail"); }
-};
+using kvtest::RecordingViews;
 
 // Each channel carries its original number in its name, so renumbering shows.
 ChInfoRec Ch(int num)

@@ -13,14 +13,7 @@ namespace {
 using namespace std::string_literals;
 using kv::ChInfoRec;
 using kv::Integer;
-
-class RecordingViews : public kv::ViewNotifier {
-public:
-    std::vector<std::string> calls;
-    void ChannelRowChanged(int chNum) override { calls.push_back("row " + std::to_string(chNum)); }
-    void AllChannelsChanged() override { calls.push_back("all"); }
-    void DetailEditorRefresh() override { calls.push_back("detail"); }
-};
+using kvtest::RecordingViews;
 
 class ChannelStore : public ::testing::Test {
 protected:

@@ -17,16 +17,7 @@ using namespace std::string_literals;
 using kv::ChInfoRec;
 using kv::Integer;
 using kv::RadioDataRec;
-
-class RecordingViews : public kv::ViewNotifier {
-public:
-    bool optFeaturesOpen = false;
-    int reshowByCh = 0;
-    int detailRefresh = 0;
-    bool IsOptFeaturesOpen() const override { return optFeaturesOpen; }
-    void ReshowOptFeaturesByCh() override { ++reshowByCh; }
-    void DetailEditorRefresh() override { ++detailRefresh; }
-};
+using kvtest::RecordingViews;
 
 ChInfoRec Ch(int num, const std::string& rxFreq = "43012500")
 {
@@ -310,7 +301,7 @@ TEST(Document, IdLengthRule)
         }
         EXPECT_EQ(d.Channels[3].IdLen, 0);
         EXPECT_EQ(kv::StripText(d.Channels[3].IdCode.Str()), "555");
-        EXPECT_EQ(views.detailRefresh, 1);
+        EXPECT_EQ(views.Count("detail"), 1);
     }
 }
 
@@ -478,7 +469,7 @@ TEST(Document, TakeFromTmpAppliesModelAndIdLength)
         EXPECT_EQ(kv::StripText(s.RadioData.Channels[1].IdCode.Str()), "123");
         s.RadioData.Channels[0].IdCode = "000";
         EXPECT_TRUE(s.RadioData == want);
-        EXPECT_GE(views.detailRefresh, 1);
+        EXPECT_GE(views.Count("detail"), 1);
 
         EXPECT_EQ(s.Model.ModelCode, "RV450");
         EXPECT_EQ(s.Model.BandText, "136 - 174 MHz");

@@ -1,7 +1,5 @@
 #include "unit/LinkTestSupport.h"
 
-#include <filesystem>
-
 #include "document/Codecs.h"
 
 namespace kvtest {
@@ -65,14 +63,7 @@ void RecordingLinkUi::AskPassword(std::string& password)
 
 LinkBench::LinkBench()
 {
-    namespace fs = std::filesystem;
-    fs::create_directories(dir.File("V200"));
-    fs::copy(StagedAppFolder() + "/language", dir.File("V200/language"), fs::copy_options::recursive);
-    dir.Write("language/mysetup.ini", "[language]\nIsFirstRun=0\ncomPort=1\nHandshaking=0\nStopBit=1\nCurrentLanguage=1\n");
-    kv::StartUpEnv env{prompt, views, kv::RealFileSystem(), kv::SystemClock(), nullptr, dir.File("V200/kvcps"), "en_US"};
-    ctx = kv::StartUp(env);
-    prompt.ids.clear();
-    prompt.messages.clear();
+    ctx = StartInstallation(dir, prompt, views);
     engine = std::make_unique<kv::LinkEngine>(*ctx, port, timer, ui);
 }
 

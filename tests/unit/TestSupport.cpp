@@ -1,8 +1,11 @@
 #include "unit/TestSupport.h"
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
+
+#include "settings/StartUp.h"
 
 namespace kvtest {
 
@@ -31,6 +34,11 @@ std::optional<std::string> ScriptedPrompt::AskFile(const kv::FileDialogRequest& 
     auto f = files.front();
     files.pop_front();
     return f;
+}
+
+int RecordingViews::Count(const std::string& call) const
+{
+    return static_cast<int>(std::count(calls.begin(), calls.end(), call));
 }
 
 TempDir::TempDir()
@@ -76,6 +84,21 @@ kv::Language StagedLanguage(int number)
     l.Number = number;
     l.FileName = number == kv::kChinese ? "chinese.ini" : "english.ini";
     return l;
+}
+
+std::unique_ptr<kv::AppContext> StartInstallation(const TempDir& dir, ScriptedPrompt& prompt, kv::ViewNotifier& views)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(dir.File("V200"));
+    fs::copy(StagedAppFolder() + "/language", dir.File("V200/language"), fs::copy_options::recursive);
+    dir.Write("language/mysetup.ini",
+              "[language]\nIsFirstRun=0\ncomPort=1\nHandshaking=0\nStopBit=1\nCurrentLanguage=1\n");
+    kv::StartUpEnv env{prompt, views, kv::RealFileSystem(), kv::SystemClock(), nullptr, dir.File("V200/kvcps"),
+                       "en_US"};
+    auto ctx = kv::StartUp(env);
+    prompt.ids.clear();
+    prompt.messages.clear();
+    return ctx;
 }
 
 }  // namespace kvtest

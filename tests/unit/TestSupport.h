@@ -1,9 +1,11 @@
 #pragma once
 // Shared test helpers: a scripted UserPrompt that records every message id,
-// a temporary folder, and a language setup pointing at the staged files.
+// a recording ViewNotifier, a temporary folder, a language setup pointing at
+// the staged files, and a temporary installation started up.
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,10 @@
 #include "platform/ViewNotifier.h"
 #include "settings/Language.h"
 #include "settings/Services.h"
+
+namespace kv {
+struct AppContext;
+}
 
 namespace kvtest {
 
@@ -26,6 +32,22 @@ public:
     std::vector<kv::FileDialogRequest> fileRequests;
     // Runs while a message is shown, before it is answered.
     std::function<void(const kv::PromptMessage&)> onShow;
+};
+
+// Records the channel hooks in order as "row <n>", "all" and "detail". The
+// optional features view counts as open while optFeaturesOpen holds.
+class RecordingViews : public kv::ViewNotifier {
+public:
+    bool IsOptFeaturesOpen() const override { return optFeaturesOpen; }
+    void ReshowOptFeaturesByCh() override { ++reshowByCh; }
+    void ChannelRowChanged(int chNum) override { calls.push_back("row " + std::to_string(chNum)); }
+    void AllChannelsChanged() override { calls.push_back("all"); }
+    void DetailEditorRefresh() override { calls.push_back("detail"); }
+    int Count(const std::string& call) const;
+
+    std::vector<std::string> calls;
+    bool optFeaturesOpen = false;
+    int reshowByCh = 0;
 };
 
 // A fresh empty folder, removed at destruction.
@@ -48,6 +70,12 @@ private:
 // and Init files live.
 std::string StagedAppFolder();
 kv::Language StagedLanguage(int number = kv::kEnglish);
+
+// Installs the staged language files under dir/V200 with a mysetup.ini past
+// its first run (port 1, English) and returns the context start-up builds
+// there. What start-up showed is cleared from prompt.
+std::unique_ptr<kv::AppContext> StartInstallation(const TempDir& dir, ScriptedPrompt& prompt,
+                                                  kv::ViewNotifier& views);
 
 // A ScriptedPrompt, a no-op ViewNotifier and a language bundled as services.
 struct TestServices {

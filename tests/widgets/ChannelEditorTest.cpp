@@ -22,7 +22,7 @@
 #include "document/Codecs.h"
 #include "document/Document.h"
 #include "settings/SettingsFiles.h"
-#include "settings/StartUp.h"
+#include "settings/AppContext.h"
 #include "ui/channels/ChannelCommands.h"
 #include "ui/channels/FrmCHInfoEdit.h"
 #include "ui/channels/FrmHabits.h"
@@ -30,29 +30,18 @@
 #include "ui/channels/GuiViewNotifier.h"
 #include "ui/shell/UiText.h"
 #include "unit/TestSupport.h"
+#include "widgets/WidgetTestSupport.h"
 
 using kv::ui::ChannelCommands;
 using kv::ui::FrmCHInfoEdit;
 using kv::ui::FrmHabits;
 using kv::ui::FrmMsgConfirm;
 using kv::ui::LangQ;
+using kvtest::Child;
+using kvtest::ClickButton;
+using kvtest::ShowActive;
 
 namespace {
-
-template <class T>
-T* Child(QObject& parent, const QString& name)
-{
-    T* child = parent.findChild<T*>(name);
-    EXPECT_NE(child, nullptr) << name.toStdString();
-    return child;
-}
-
-void ShowActive(QWidget& w)
-{
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-}
 
 // The channel table as the commands and the detail editor see it. Making a
 // row current enters its cell, which moves the detail editor along.
@@ -138,25 +127,13 @@ void Tick(QCheckBox* box)
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->height() / 2, box->height() / 2));
 }
 
-void ClickButton(QDialog& dlg, const char* name)
-{
-    QTest::mouseClick(Child<QAbstractButton>(dlg, QString::fromLatin1(name)), Qt::LeftButton);
-}
-
 // A context as start-up builds it in a temporary installation, with the
 // channel windows reached through the hub. The band is 400 - 470 MHz.
 class ChannelEditor : public ::testing::Test {
 protected:
     ChannelEditor()
     {
-        namespace fs = std::filesystem;
-        fs::create_directories(dir.File("V200"));
-        fs::copy(kvtest::StagedAppFolder() + "/language", dir.File("V200/language"), fs::copy_options::recursive);
-        dir.Write("language/mysetup.ini", "[language]\nIsFirstRun=0\ncomPort=1\nCurrentLanguage=1\n");
-        kv::StartUpEnv env{prompt, views, kv::RealFileSystem(), kv::SystemClock(), nullptr, dir.File("V200/kvcps"),
-                           "en_US"};
-        ctx = kv::StartUp(env);
-        prompt.ids.clear();
+        ctx = kvtest::StartInstallation(dir, prompt, views);
         hub.table = &table;
         hub.host = &host;
         ctx->Doc.Model.BandText = "400 - 470 MHz";

@@ -34,6 +34,7 @@
 #include "ui/shell/frmAbout.h"
 #include "ui/shell/frmSplash.h"
 #include "unit/LinkTestSupport.h"
+#include "widgets/WidgetTestSupport.h"
 
 using kv::ui::FrmModelInfo;
 using kv::ui::FrmPassWord;
@@ -41,28 +42,11 @@ using kv::ui::FrmProgress;
 using kv::ui::FrmSetComm;
 using kv::ui::FrmSetLanguage;
 using kv::ui::LangQ;
+using kvtest::Child;
+using kvtest::ClickButton;
+using kvtest::ShowActive;
 
 namespace {
-
-template <class T>
-T* Child(QWidget& parent, const QString& name)
-{
-    T* child = parent.findChild<T*>(name);
-    EXPECT_NE(child, nullptr) << name.toStdString();
-    return child;
-}
-
-void ShowActive(QWidget& w)
-{
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-}
-
-void Click(QWidget& parent, const char* buttonName)
-{
-    QTest::mouseClick(Child<QAbstractButton>(parent, QString::fromLatin1(buttonName)), Qt::LeftButton);
-}
 
 // A context as start-up builds it, in a temporary installation.
 class ShellDialogs : public ::testing::Test {
@@ -107,7 +91,7 @@ TEST_F(ShellDialogs, LanguageOkTakesTheChoiceAndAlwaysWritesMySetup)
         auto* combo = Child<QComboBox>(dlg, "Combo1");
         EXPECT_EQ(combo->currentIndex(), c.from - 1);
         QTest::keyClick(combo, c.key);
-        Click(dlg, "CommandOK");
+        ClickButton(dlg, "CommandOK");
 
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
         EXPECT_FALSE(dlg.isVisible());
@@ -125,7 +109,7 @@ TEST_F(ShellDialogs, LanguageCancelChangesNothing)
     FrmSetLanguage dlg(ctx);
     dlg.show();
     QTest::keyClick(Child<QComboBox>(dlg, "Combo1"), Qt::Key_Down);
-    Click(dlg, "CommandCancel");
+    ClickButton(dlg, "CommandCancel");
 
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     EXPECT_EQ(ctx.Lang.Number, kv::kEnglish);
@@ -224,7 +208,7 @@ TEST_F(ShellDialogs, ModelOkAsksOnlyWhenModelOrBandChanges)
         Child<QComboBox>(*dlg, "Combo1")->setCurrentIndex(c.modelIndex);
         auto* bands = Child<QComboBox>(*dlg, "Combo2");
         bands->setCurrentIndex(bands->findText(c.band));
-        Click(*dlg, "CommandOK");
+        ClickButton(*dlg, "CommandOK");
 
         EXPECT_FALSE(dlg->isVisible());
         if (c.asks) {
@@ -364,7 +348,7 @@ TEST_F(ShellDialogs, PortRefreshKeepsTheSelectionWhileThePortsChange)
     EXPECT_EQ(EnabledPorts(dlg), (std::vector<int>{3, 5, 7}));
     EXPECT_EQ(CheckedPort(dlg), 5);
 
-    Click(dlg, "CommandCancel");
+    ClickButton(dlg, "CommandCancel");
     EXPECT_FALSE(timer->isActive());
 }
 
@@ -382,7 +366,7 @@ TEST_F(ShellDialogs, PortOkWritesTheChosenPortCancelKeepsIt)
         QTest::mouseClick(Option(dlg, 4), Qt::LeftButton);   // not present: cannot be chosen
         EXPECT_EQ(CheckedPort(dlg), 3);
         QTest::mouseClick(Option(dlg, 5), Qt::LeftButton);
-        Click(dlg, button);
+        ClickButton(dlg, button);
         EXPECT_FALSE(dlg.isVisible());
         EXPECT_EQ(ctx.Setup.comPort, ok ? 5 : 3);
         EXPECT_EQ(SetupValue("comPort"), ok ? 5 : 3);
@@ -413,7 +397,7 @@ TEST_F(ShellDialogs, PasswordOkStoresAtMostFourStrippedCharactersCancelKeeps)
         QTest::keyClick(text, Qt::Key_Delete);
         QTest::keyClicks(text, QString::fromStdString(c.typed));
         EXPECT_LE(text->text().size(), 4);
-        Click(dlg, c.button);
+        ClickButton(dlg, c.button);
         EXPECT_FALSE(dlg.isVisible());
         EXPECT_EQ(password, c.expected);
     }
@@ -518,7 +502,7 @@ TEST_F(ShellDialogs, ProgressWindowRunsAReadAndClosesAtTheEnd)
 TEST_F(ShellDialogs, ProgressCancelEndsTheSessionAsAFailure)
 {
     const std::pair<const char*, std::function<void(FrmProgress&)>> ways[] = {
-        {"Cancel button", [](FrmProgress& w) { Click(w, "CommandCancel"); }},
+        {"Cancel button", [](FrmProgress& w) { ClickButton(w, "CommandCancel"); }},
         {"close box", [](FrmProgress& w) { w.close(); }},
         {"Esc", [](FrmProgress& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
     };
@@ -621,7 +605,7 @@ TEST_F(ShellDialogs, AboutShowsTheApplicationIconWhenThereIsOne)
         kv::ui::frmAbout about(ctx.Lang);
         EXPECT_EQ(about.findChild<QLabel*>("picIcon"), nullptr);
         about.show();
-        Click(about, "cmdOK");
+        ClickButton(about, "cmdOK");
         EXPECT_EQ(about.result(), QDialog::Accepted);
     }
     QPixmap icon(32, 32);

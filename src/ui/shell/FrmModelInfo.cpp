@@ -2,14 +2,13 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
+#include <tuple>
 
 #include "document/Bands.h"
 #include "settings/AppContext.h"
+#include "ui/shell/DialogParts.h"
 #include "ui/shell/UiText.h"
 
 namespace kv::ui {
@@ -41,12 +40,7 @@ FrmModelInfo::FrmModelInfo(kv::AppContext& ctx, std::function<void()> closeOther
     Label1->setBuddy(Combo1);
     Label2->setBuddy(Combo2);
 
-    CommandOK = new QPushButton(this);
-    CommandOK->setObjectName(QStringLiteral("CommandOK"));
-    CommandOK->setDefault(true);
-    CommandCancel = new QPushButton(this);
-    CommandCancel->setObjectName(QStringLiteral("CommandCancel"));
-    SetOkCancelCaptions(this, lang);
+    std::tie(CommandOK, CommandCancel) = MakeOkCancelButtons(this, lang);
 
     auto* grid = new QGridLayout;
     grid->addWidget(Label1, 0, 0);
@@ -54,15 +48,7 @@ FrmModelInfo::FrmModelInfo(kv::AppContext& ctx, std::function<void()> closeOther
     grid->addWidget(Label2, 1, 0);
     grid->addWidget(Combo2, 1, 1);
     grid->setColumnStretch(1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(CommandOK);
-    buttons->addWidget(CommandCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addSpacing(TwipsToPixels(this, 180));
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    LayOutOverButtons(this, grid, {CommandOK, CommandCancel});
 
     Combo1->addItem(ToQ(kv::ModelNameOf(kv::kModelRV450M)));
     Combo1->addItem(ToQ(kv::ModelNameOf(kv::kModelRV450)));
@@ -74,7 +60,6 @@ FrmModelInfo::FrmModelInfo(kv::AppContext& ctx, std::function<void()> closeOther
     Combo1->installEventFilter(this);
     Combo2->installEventFilter(this);
     connect(CommandOK, &QPushButton::clicked, this, &FrmModelInfo::CommandOK_Click);
-    connect(CommandCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void FrmModelInfo::FillBands()
@@ -91,12 +76,9 @@ void FrmModelInfo::FillBands()
 bool FrmModelInfo::eventFilter(QObject* watched, QEvent* event)
 {
     // Enter in a list moves on like Tab instead of pressing the default button.
-    if ((watched == Combo1 || watched == Combo2) && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
+    if ((watched == Combo1 || watched == Combo2) && IsEnterPress(event)) {
+        focusNextChild();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -4,10 +4,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
+#include <tuple>
 
 #include "document/Codecs.h"
 #include "settings/Language.h"
+#include "ui/shell/DialogParts.h"
 #include "ui/shell/UiText.h"
 
 namespace kv::ui {
@@ -35,30 +36,16 @@ FrmPassWord::FrmPassWord(const kv::Language& language, std::string& password, QW
     Text1->setMinimumWidth(TwipsToPixels(this, 1500));
     Label1->setBuddy(Text1);
 
-    CommandOK = new QPushButton(this);
-    CommandOK->setObjectName(QStringLiteral("CommandOK"));
-    CommandOK->setDefault(true);
-    CommandCancel = new QPushButton(this);
-    CommandCancel->setObjectName(QStringLiteral("CommandCancel"));
-    SetOkCancelCaptions(this, language);
+    std::tie(CommandOK, CommandCancel) = MakeOkCancelButtons(this, language);
 
     auto* row = new QHBoxLayout;
     row->addWidget(Label1);
     row->addSpacing(TwipsToPixels(this, 50));
     row->addWidget(Text1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(CommandOK);
-    buttons->addWidget(CommandCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(row);
-    layout->addSpacing(TwipsToPixels(this, 180));
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    LayOutOverButtons(this, row, {CommandOK, CommandCancel});
 
     Text1->selectAll();
     connect(CommandOK, &QPushButton::clicked, this, &FrmPassWord::CommandOK_Click);
-    connect(CommandCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void FrmPassWord::CommandOK_Click()

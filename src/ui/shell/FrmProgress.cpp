@@ -9,6 +9,7 @@
 
 #include "link/LinkEngine.h"
 #include "settings/AppContext.h"
+#include "ui/shell/DialogParts.h"
 #include "ui/shell/UiText.h"
 
 namespace kv::ui {
@@ -49,13 +50,10 @@ FrmProgress::FrmProgress(kv::AppContext& ctx, kv::LinkEngine& engine, QWidget* p
     text->addStretch(1);
     text->addWidget(Label1);
     text->addWidget(Label2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(CommandCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(text);
     layout->addWidget(ProgressBar1);
-    layout->addLayout(buttons);
+    AddButtonRow(layout, {CommandCancel});
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(CommandCancel, &QPushButton::clicked, this, &FrmProgress::reject);

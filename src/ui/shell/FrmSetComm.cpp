@@ -2,15 +2,16 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "platform/SerialPort.h"
 #include "settings/AppContext.h"
 #include "settings/SettingsFiles.h"
+#include "ui/shell/DialogParts.h"
 #include "ui/shell/UiText.h"
 
 namespace kv::ui {
@@ -39,20 +40,11 @@ FrmSetComm::FrmSetComm(kv::AppContext& ctx, kv::SerialPort& port, QWidget* paren
         grid->addWidget(Option1[i], i % kRows, i / kRows);
     }
 
-    CommandOK = new QPushButton(this);
-    CommandOK->setObjectName(QStringLiteral("CommandOK"));
-    CommandOK->setDefault(true);
-    CommandCancel = new QPushButton(this);
-    CommandCancel->setObjectName(QStringLiteral("CommandCancel"));
-    SetOkCancelCaptions(this, lang);
+    std::tie(CommandOK, CommandCancel) = MakeOkCancelButtons(this, lang);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(CommandOK);
-    buttons->addWidget(CommandCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Frame1);
-    layout->addLayout(buttons);
+    AddButtonRow(layout, {CommandOK, CommandCancel});
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     ShowAvailablePorts();
@@ -66,7 +58,6 @@ FrmSetComm::FrmSetComm(kv::AppContext& ctx, kv::SerialPort& port, QWidget* paren
     connect(ReCommTimer, &QTimer::timeout, this, &FrmSetComm::ReCommTimer_Timer);
 
     connect(CommandOK, &QPushButton::clicked, this, &FrmSetComm::CommandOK_Click);
-    connect(CommandCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void FrmSetComm::ShowAvailablePorts()

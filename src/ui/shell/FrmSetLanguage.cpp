@@ -2,14 +2,14 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
+#include <tuple>
 
 #include "settings/AppContext.h"
 #include "settings/SettingsFiles.h"
 #include "settings/StartUp.h"
+#include "ui/shell/DialogParts.h"
 #include "ui/shell/UiText.h"
 
 namespace kv::ui {
@@ -31,39 +31,22 @@ FrmSetLanguage::FrmSetLanguage(kv::AppContext& ctx, QWidget* parent) : QDialog(p
     Combo1->installEventFilter(this);
     Label1->setBuddy(Combo1);
 
-    CommandOK = new QPushButton(this);
-    CommandOK->setObjectName(QStringLiteral("CommandOK"));
-    CommandOK->setDefault(true);
-    CommandCancel = new QPushButton(this);
-    CommandCancel->setObjectName(QStringLiteral("CommandCancel"));
-    SetOkCancelCaptions(this, lang);
+    std::tie(CommandOK, CommandCancel) = MakeOkCancelButtons(this, lang);
 
     auto* row = new QHBoxLayout;
     row->addWidget(Label1);
     row->addWidget(Combo1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(CommandOK);
-    buttons->addWidget(CommandCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(row);
-    layout->addSpacing(TwipsToPixels(this, 180));
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    LayOutOverButtons(this, row, {CommandOK, CommandCancel});
 
     connect(CommandOK, &QPushButton::clicked, this, &FrmSetLanguage::CommandOK_Click);
-    connect(CommandCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool FrmSetLanguage::eventFilter(QObject* watched, QEvent* event)
 {
     // Enter in the list moves on like Tab instead of pressing the default button.
-    if (watched == Combo1 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
+    if (watched == Combo1 && IsEnterPress(event)) {
+        focusNextChild();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "settings/Language.h"
+#include "ui/shell/DialogParts.h"
 #include "ui/shell/UiText.h"
 
 namespace kv::ui {
@@ -67,15 +68,11 @@ frmAbout::frmAbout(const kv::Language& language, QWidget* parent) : QDialog(pare
     }
     top->addLayout(texts, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(rule);
     layout->addWidget(lblDisclaimer);
-    layout->addLayout(buttons);
+    AddButtonRow(layout, {cmdOK});
     // Wrapped labels need a width to wrap to; the height follows from it.
     const int width = TwipsToPixels(this, 6600);
     setMinimumWidth(width);
