@@ -246,7 +246,7 @@ TEST_F(ChannelTable, ClosingStoresThePendingEditAndLeavesTheHub)
     GoTo(2, 1);
     QTest::keyClicks(text1(), "445");
     sub->close();
-    QTRY_VERIFY(table.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table.isNull(); }, 5000));
     EXPECT_EQ(Channel(2)->RxFreq.Str(), "44500000");
     EXPECT_EQ(hub.table, nullptr);
     EXPECT_FALSE(host.shown.back());
@@ -560,13 +560,14 @@ TEST_F(ChannelTable, ATypedToneIsStoredOnceTheTypingIsDone)
     for (const bool byEnter : {true, false}) {
         SCOPED_TRACE(byEnter);
         Channel(2)->RxTone = Channel(2)->TxTone = 0;
+        table->reShowGrid(2);  // the grid shows what the document holds
         GoTo(2, 1);
         GoTo(2, 4);
         // "8" first finds 82.5; that step must not become the encode tone.
         QTest::keyClicks(combo(1), "88.5");
         EXPECT_EQ(combo(1)->currentText(), QStringLiteral("88.5"));
         if (byEnter) QTest::keyClick(combo(1), Qt::Key_Return);
-        QTRY_COMPARE(Channel(2)->RxTone, tone885);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Channel(2)->RxTone == tone885; }, 5000));
         EXPECT_EQ(Channel(2)->TxTone, tone885);
         EXPECT_EQ(cell(2, 5), QStringLiteral("88.5"));
     }

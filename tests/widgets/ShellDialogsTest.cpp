@@ -670,7 +670,7 @@ TEST_F(Splash, ClickOpensTheMainWindowOnceAndTheTimerStaysQuiet)
     QTest::mouseClick(Child<QLabel>(*splash, "picLogo"), Qt::LeftButton);
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(timer.isNull() || !timer->isActive());
-    QTRY_VERIFY(splash.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, 5000));
     QTest::qWait(kv::ui::frmSplash::kShowMs + 300);
     EXPECT_EQ(opened, 1);
 }
@@ -679,8 +679,8 @@ TEST_F(Splash, TimerOpensTheMainWindowAndCloses)
 {
     QPointer<kv::ui::frmSplash> splash = new kv::ui::frmSplash(ctx, openMain);
     splash->show();
-    QTRY_COMPARE_WITH_TIMEOUT(opened, 1, 10000);
-    QTRY_VERIFY(splash.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, 5000));
     EXPECT_EQ(opened, 1);
 }
 

@@ -1,5 +1,7 @@
 #include "ui/channels/ChannelCellEditors.h"
 
+#include <QAbstractItemView>
+
 #include <QDropEvent>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -179,6 +181,10 @@ void CellCombo::SetProgramText(const QString& text)
 {
     const QSignalBlocker block(this);
     setCurrentIndex(findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    // The same editor serves several columns: a search typed into the previous
+    // cell must not run on into this one, however fast the next keys come.
+    const QSignalBlocker blockView(view());
+    view()->keyboardSearch(QString());
 }
 
 bool CellCombo::event(QEvent* e)
