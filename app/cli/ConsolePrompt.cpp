@@ -6,7 +6,8 @@ namespace kvcli {
 
 kv::PromptAnswer ConsolePrompt::Show(const kv::PromptMessage& message)
 {
-    std::string text = message.text;
+    // An empty text means the language file is missing: name the message at least.
+    std::string text = message.text.empty() ? "message " + std::to_string(message.textId) : message.text;
     std::replace(text.begin(), text.end(), '\r', ' ');
     std::cerr << "kvcps-cli: " << text << "\n";
     if (message.icon == kv::PromptIcon::Error || message.icon == kv::PromptIcon::Warning) errorShown = true;

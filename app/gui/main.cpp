@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QMessageBox>
 #include <memory>
 
 #include "platform/qt/QtProcessControl.h"
@@ -26,6 +27,17 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(kv::ui::ToQ(ctx->AppTitle));
     const QString icon = kv::ui::ToQ(kv::JoinPath(ctx->Paths.AppFolder, "kvcps.png"));
     if (QFile::exists(icon)) QApplication::setWindowIcon(QIcon(icon));
+
+    // Without its language file every caption is empty; say so instead of
+    // showing a window with blank menus and nothing else.
+    if (!kv::RealFileSystem().Exists(kv::LanguageFilePath(ctx->Lang))) {
+        const QString path = kv::ui::ToQ(kv::LanguageFilePath(ctx->Lang));
+        QMessageBox::warning(nullptr, QStringLiteral("KV-720"),
+                             QStringLiteral("The language file %1 is missing, so menus and captions stay empty.\n"
+                                            "Reinstall the program to restore it.\n\n"
+                                            "语言文件 %1 缺失，菜单和标题将显示为空。\n请重新安装本软件。")
+                                 .arg(path));
+    }
 
     kv::QtSerialPort port(kv::MySetupPath(ctx->Paths.RootFolder));
     kv::QtOneShotTimer waitTimer;

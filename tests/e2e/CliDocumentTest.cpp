@@ -118,6 +118,15 @@ TEST_F(CliTest, FirstRunInChinaSpeaksChinese)
     EXPECT_TRUE(cjk) << first.err;
 }
 
+TEST_F(CliTest, WithoutLanguageFilesMessagesStillNameTheProblem)
+{
+    std::filesystem::remove_all(tmp.File("stage/V200/language"));
+    tmp.Write("letters.dat", "ABCD" + std::string(10856, '\0'));
+    const auto r = Run({"dump", tmp.File("letters.dat")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("message 9065"), std::string::npos) << r.err;
+}
+
 TEST_F(CliTest, UsageErrorsAndHelp)
 {
     const std::vector<std::vector<std::string>> usage = {
