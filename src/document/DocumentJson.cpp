@@ -230,14 +230,7 @@ private:
     void ParseObject(JsonValue& v, int depth)
     {
         v.kind = JsonValue::Kind::Object;
-        ++pos_;
-        SkipBlanks();
-        if (Peek() == '}') {
-            ++pos_;
-            return;
-        }
-        for (;;) {
-            SkipBlanks();
+        ParseEntries('}', [&] {
             if (Peek() != '"') Fail("expected a key in double quotes");
             JsonMember m;
             for (char32_t cp : ParseString()) AppendUtf8(m.key, cp);
@@ -246,41 +239,39 @@ private:
             SkipBlanks();
             m.value = ParseValue(depth + 1);
             v.members.push_back(std::move(m));
-            SkipBlanks();
-            if (Peek() == ',') {
-                ++pos_;
-                continue;
-            }
-            if (Peek() == '}') {
-                ++pos_;
-                return;
-            }
-            Fail("expected ',' or '}'");
-        }
+        });
     }
 
     void ParseArray(JsonValue& v, int depth)
     {
         v.kind = JsonValue::Kind::Array;
+        ParseEntries(']', [&] { v.items.push_back(ParseValue(depth + 1)); });
+    }
+
+    // From the opening bracket to close: no entry, or entries apart by commas,
+    // each read by entry() from its first character.
+    template <class Entry>
+    void ParseEntries(char close, Entry entry)
+    {
         ++pos_;
         SkipBlanks();
-        if (Peek() == ']') {
+        if (Peek() == close) {
             ++pos_;
             return;
         }
         for (;;) {
             SkipBlanks();
-            v.items.push_back(ParseValue(depth + 1));
+            entry();
             SkipBlanks();
             if (Peek() == ',') {
                 ++pos_;
                 continue;
             }
-            if (Peek() == ']') {
+            if (Peek() == close) {
                 ++pos_;
                 return;
             }
-            Fail("expected ',' or ']'");
+            Fail(std::string("expected ',' or '") + close + "'");
         }
     }
 

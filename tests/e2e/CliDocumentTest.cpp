@@ -12,23 +12,7 @@
 
 namespace {
 
-class CliTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::filesystem::copy(KVCPS_STAGE_DIR, tmp.File("stage"), std::filesystem::copy_options::recursive);
-        cli = tmp.File("stage/V200/kvcps-cli");
-    }
-
-    kvtest::ProcessResult Run(std::vector<std::string> args, const std::string& locale = "en_US.UTF-8")
-    {
-        return kvtest::RunProcess(cli, std::move(args), {"LANG=" + locale, "LC_ALL=" + locale, "PATH=/usr/bin:/bin"},
-                                  tmp);
-    }
-
-    kvtest::TempDir tmp;
-    std::string cli;
-};
+using CliTest = kvtest::StagedCliTest;
 
 std::string ReadFile(const std::string& path)
 {

@@ -9,14 +9,12 @@
 
 namespace {
 
-class CliLinkTest : public ::testing::Test {
+class CliLinkTest : public kvtest::StagedCliTest {
 protected:
     void SetUp() override
     {
-        std::filesystem::copy(KVCPS_STAGE_DIR, tmp.File("stage"), std::filesystem::copy_options::recursive);
-        cli = tmp.File("stage/V200/kvcps-cli");
-        mysetup = tmp.File("stage/language/mysetup.ini");
-        tmp.Write("stage/language/mysetup.ini", "[language]\nIsFirstRun=0\ncomPort=1\nHandshaking=0\nStopBit=1\nCurrentLanguage=1\n");
+        StagedCliTest::SetUp();
+        tmp.Write("stage/language/mysetup.ini", kvtest::kPastFirstRunSetup);
     }
 
     // A simulated radio; its terminal's path.
@@ -27,20 +25,13 @@ protected:
         return radios.back()->FirstLine();
     }
 
-    kvtest::ProcessResult Cli(std::vector<std::string> args)
-    {
-        return kvtest::RunProcess(cli, std::move(args), {"LANG=en_US.UTF-8", "PATH=/usr/bin:/bin"}, tmp);
-    }
-
     std::string Dump(const std::string& file)
     {
-        const auto r = Cli({"dump", file});
+        const auto r = Run({"dump", file});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         return r.out;
     }
 
-    kvtest::TempDir tmp;
-    std::string cli, mysetup;
     std::vector<std::unique_ptr<kvtest::Sim>> radios;
 };
 
@@ -48,17 +39,17 @@ TEST_F(CliLinkTest, WriteThenReadBackGivesTheSameDocument)
 {
     const std::string port = StartRadio({});
     ASSERT_FALSE(port.empty());
-    ASSERT_EQ(Cli({"new", "--model", "RV450M", "--band", "1", "--init", "-o", tmp.File("plan.dat")}).exitCode, 0);
+    ASSERT_EQ(Run({"new", "--model", "RV450M", "--band", "1", "--init", "-o", tmp.File("plan.dat")}).exitCode, 0);
 
-    const auto write = Cli({"write", "--port", port, tmp.File("plan.dat")});
+    const auto write = Run({"write", "--port", port, tmp.File("plan.dat")});
     ASSERT_EQ(write.exitCode, 0) << write.err;
     EXPECT_NE(write.err.find("100%"), std::string::npos) << write.err;
 
-    const auto read = Cli({"read", "--port", port, "-o", tmp.File("back.dat")});
+    const auto read = Run({"read", "--port", port, "-o", tmp.File("back.dat")});
     ASSERT_EQ(read.exitCode, 0) << read.err;
     EXPECT_EQ(Dump(tmp.File("back.dat")), Dump(tmp.File("plan.dat")));
 
-    const auto info = Cli({"info", "--port", port});
+    const auto info = Run({"info", "--port", port});
     ASSERT_EQ(info.exitCode, 0) << info.err;
     EXPECT_NE(info.out.find("KV-720"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("420 - 490 MHz"), std::string::npos) << info.out;
@@ -66,7 +57,7 @@ TEST_F(CliLinkTest, WriteThenReadBackGivesTheSameDocument)
 
 TEST_F(CliLinkTest, RefusalsAndAnswers)
 {
-    ASSERT_EQ(Cli({"new", "--model", "RV450M", "--band", "1", "-o", tmp.File("b1.dat")}).exitCode, 0);
+    ASSERT_EQ(Run({"new", "--model", "RV450M", "--band", "1", "-o", tmp.File("b1.dat")}).exitCode, 0);
     struct Case {
         std::string what;
         std::vector<std::string> radio;
@@ -87,11 +78,11 @@ TEST_F(CliLinkTest, RefusalsAndAnswers)
         std::vector<std::string> args{"write", "--port", port};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         args.push_back(tmp.File("b1.dat"));
-        const auto r = Cli(args);
+        const auto r = Run(args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.what << "\n" << r.err;
         if (!c.stderrHas.empty()) EXPECT_NE(r.err.find(c.stderrHas), std::string::npos) << c.what << "\n" << r.err;
         if (c.what == "checksum faults and repeats") {
-            const auto read = Cli({"read", "--port", port, "-o", tmp.File("faulty.dat")});
+            const auto read = Run({"read", "--port", port, "-o", tmp.File("faulty.dat")});
             EXPECT_EQ(read.exitCode, 0) << read.err;
             EXPECT_EQ(Dump(tmp.File("faulty.dat")), Dump(tmp.File("b1.dat")));
         }
@@ -101,7 +92,7 @@ TEST_F(CliLinkTest, RefusalsAndAnswers)
 TEST_F(CliLinkTest, SilentRadioEndsInFailure)
 {
     const std::string port = StartRadio({"--silent"});
-    const auto r = Cli({"read", "--port", port, "-o", tmp.File("none.dat")});
+    const auto r = Run({"read", "--port", port, "-o", tmp.File("none.dat")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_FALSE(std::filesystem::exists(tmp.File("none.dat")));
     EXPECT_NE(r.err.find("Search for communication setting"), std::string::npos) << r.err;
@@ -111,9 +102,9 @@ TEST_F(CliLinkTest, PortSearchFindsTheRadioOnTheSecondPort)
 {
     const std::string silent = StartRadio({"--silent"}, "silent");
     const std::string radio = StartRadio({}, "radio");
-    tmp.Write("stage/language/mysetup.ini", "[language]\nIsFirstRun=0\ncomPort=1\nHandshaking=0\nStopBit=1\n"
-                                            "CurrentLanguage=1\n[Ports]\n1=" + silent + "\n2=" + radio + "\n");
-    const auto r = Cli({"read", "--port", "1", "-o", tmp.File("found.dat")});
+    tmp.Write("stage/language/mysetup.ini",
+              std::string(kvtest::kPastFirstRunSetup) + "[Ports]\n1=" + silent + "\n2=" + radio + "\n");
+    const auto r = Run({"read", "--port", "1", "-o", tmp.File("found.dat")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(std::filesystem::exists(tmp.File("found.dat")));
     const std::string setup = tmp.Read("stage/language/mysetup.ini");

@@ -1,6 +1,7 @@
 #pragma once
 // Running the built programs from tests: a command run to its end with its
-// output captured, and kvradiosim kept running in the background.
+// output captured, kvcps-cli run from a copy of the staged installation, and
+// kvradiosim kept running in the background.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -8,7 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +63,25 @@ inline ProcessResult RunProcess(const std::string& program, std::vector<std::str
     r.err = dir.Read("run-err.txt");
     return r;
 }
+
+// A copy of the staged installation tree in tmp/stage, and its kvcps-cli run
+// in a given locale.
+class StagedCliTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::copy(KVCPS_STAGE_DIR, tmp.File("stage"), std::filesystem::copy_options::recursive);
+        cli = tmp.File("stage/V200/kvcps-cli");
+    }
+
+    ProcessResult Run(std::vector<std::string> args, const std::string& locale = "en_US.UTF-8")
+    {
+        return RunProcess(cli, std::move(args), {"LANG=" + locale, "LC_ALL=" + locale, "PATH=/usr/bin:/bin"}, tmp);
+    }
+
+    TempDir tmp;
+    std::string cli;
+};
 
 // One kvradiosim process; stopped with SIGTERM when the test ends.
 class Sim {

@@ -86,13 +86,15 @@ kv::Language StagedLanguage(int number)
     return l;
 }
 
-std::unique_ptr<kv::AppContext> StartInstallation(const TempDir& dir, ScriptedPrompt& prompt, kv::ViewNotifier& views)
+std::unique_ptr<kv::AppContext> StartInstallation(const TempDir& dir, ScriptedPrompt& prompt, kv::ViewNotifier& views,
+                                                  std::initializer_list<const char*> alsoCopy)
 {
     namespace fs = std::filesystem;
     fs::create_directories(dir.File("V200"));
     fs::copy(StagedAppFolder() + "/language", dir.File("V200/language"), fs::copy_options::recursive);
-    dir.Write("language/mysetup.ini",
-              "[language]\nIsFirstRun=0\ncomPort=1\nHandshaking=0\nStopBit=1\nCurrentLanguage=1\n");
+    for (const std::string item : alsoCopy)
+        fs::copy(std::string(KVCPS_STAGE_DIR) + "/" + item, dir.File(item), fs::copy_options::recursive);
+    dir.Write("language/mysetup.ini", kPastFirstRunSetup);
     kv::StartUpEnv env{prompt, views, kv::RealFileSystem(), kv::SystemClock(), nullptr, dir.File("V200/kvcps"),
                        "en_US"};
     auto ctx = kv::StartUp(env);

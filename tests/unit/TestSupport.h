@@ -5,6 +5,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,11 +72,16 @@ private:
 std::string StagedAppFolder();
 kv::Language StagedLanguage(int number = kv::kEnglish);
 
-// Installs the staged language files under dir/V200 with a mysetup.ini past
-// its first run (port 1, English) and returns the context start-up builds
-// there. What start-up showed is cleared from prompt.
-std::unique_ptr<kv::AppContext> StartInstallation(const TempDir& dir, ScriptedPrompt& prompt,
-                                                  kv::ViewNotifier& views);
+// mysetup.ini of an installation past its first run: port 1, English.
+inline constexpr const char* kPastFirstRunSetup =
+    "[language]\nIsFirstRun=0\ncomPort=1\nHandshaking=0\nStopBit=1\nCurrentLanguage=1\n";
+
+// Installs the staged language files under dir/V200, and alsoCopy (folders or
+// files named relative to the stage, such as "V200/Init" or "Version.ini") at
+// the same place under dir, with kPastFirstRunSetup, and returns the context
+// start-up builds there. What start-up showed is cleared from prompt.
+std::unique_ptr<kv::AppContext> StartInstallation(const TempDir& dir, ScriptedPrompt& prompt, kv::ViewNotifier& views,
+                                                  std::initializer_list<const char*> alsoCopy = {});
 
 // A ScriptedPrompt, a no-op ViewNotifier and a language bundled as services.
 struct TestServices {

@@ -40,6 +40,7 @@ using kv::ui::LangQ;
 using kvtest::Child;
 using kvtest::ClickButton;
 using kvtest::ShowActive;
+using kvtest::WhenModal;
 
 namespace {
 
@@ -96,29 +97,6 @@ public:
     void CloseDetailEditor() override {}
     std::vector<int> updated;
     std::vector<int> help;
-};
-
-// Acts on the modal dialog named name as soon as it is shown (once).
-class WhenShown {
-public:
-    WhenShown(const QString& name, std::function<void(QDialog&)> act) : name_(name), act_(std::move(act))
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dlg || dlg->objectName() != name_) return;
-            timer_.stop();
-            ++shown;
-            act_(*dlg);
-        });
-        timer_.start();
-    }
-    int shown = 0;
-
-private:
-    QString name_;
-    std::function<void(QDialog&)> act_;
-    QTimer timer_;
 };
 
 // Clicks a check box on its box: a wide check box ends right of its text.
@@ -645,9 +623,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return commands.PendingChCommand() == 0 && !commands.TimerCHEdit()->isActive(); }, 5000));
     }
     // Closes the confirmation: Yes (1) or No (2) with the box ticked or not, 0 Escape.
-    std::unique_ptr<WhenShown> AnswerConfirm(int answer, bool tick)
+    std::unique_ptr<WhenModal> AnswerConfirm(int answer, bool tick)
     {
-        return std::make_unique<WhenShown>(QStringLiteral("FrmMsgConfirm"), [answer, tick](QDialog& dlg) {
+        return std::make_unique<WhenModal>(QStringLiteral("FrmMsgConfirm"), [answer, tick](QDialog& dlg) {
             if (tick) Child<QCheckBox>(dlg, "Check1")->setChecked(true);
             if (answer == 0)
                 QTest::keyClick(&dlg, Qt::Key_Escape);
@@ -731,7 +709,7 @@ TEST_F(Commands, DeleteAsksUnlessToldNotTo)
         ctx->Habits = {0, 0, 0, c.closesBefore, 0};
         auto answer = AnswerConfirm(c.answer, c.tick);
         Run(kv::ui::kChDelete, 3);
-        EXPECT_EQ(answer->shown, 1);
+        EXPECT_EQ(answer->seen, 1);
         EXPECT_EQ(NameAt(3), c.closed ? "N4" : "-");
         EXPECT_EQ(ctx->Habits, c.after);
     }
@@ -740,7 +718,7 @@ TEST_F(Commands, DeleteAsksUnlessToldNotTo)
     auto answer = AnswerConfirm(1, false);
     Run(kv::ui::kChDelete, 1);
     QTest::qWait(30);
-    EXPECT_EQ(answer->shown, 0);
+    EXPECT_EQ(answer->seen, 0);
 }
 
 TEST_F(Commands, CommandsButCopyReconcileTheOptionChannels)
@@ -796,7 +774,7 @@ TEST_F(Commands, PasteInsertingWithoutAskingOnAFullTable)
     ctx->Habits = {-1, -1, 0, 0, 0};
     auto answer = AnswerConfirm(1, false);
     Run(kv::ui::kChPaste, 4);
-    EXPECT_EQ(answer->shown, 0);
+    EXPECT_EQ(answer->seen, 0);
     EXPECT_EQ(NameAt(4), "N10");
     EXPECT_EQ(Ch(4).ChNum, 4);
     EXPECT_EQ(NameAt(5), "N4");
@@ -814,7 +792,7 @@ TEST_F(Commands, PasteAsksAndTheAnswerDecidesInsertOrOverwrite)
         ctx->Habits = {};
         auto confirm = AnswerConfirm(answer, false);
         Run(kv::ui::kChPaste, 2);
-        EXPECT_EQ(confirm->shown, 1);
+        EXPECT_EQ(confirm->seen, 1);
         EXPECT_EQ(NameAt(2), "N6");
         EXPECT_EQ(NameAt(3), answer == 1 ? "N2" : "N3");
         EXPECT_EQ(kv::IsOn(ctx->Habits.PasteInserts), answer == 1);
@@ -829,7 +807,7 @@ TEST_F(Commands, PasteOnTheVfoRowNeverAsksAndOverwrites)
     auto confirm = AnswerConfirm(1, false);
     Run(kv::ui::kChPaste, kv::kVfoChannel);
     QTest::qWait(30);
-    EXPECT_EQ(confirm->shown, 0);
+    EXPECT_EQ(confirm->seen, 0);
     EXPECT_EQ(Ch(kv::kVfoChannel).RxFreq, Ch(2).RxFreq);
     EXPECT_EQ(NameAt(3), "N3");   // nothing moved
 }
@@ -893,20 +871,20 @@ TEST_F(Commands, HabitsReshowTheTransmitColumnsWhenTheOffsetHabitChanges)
     ASSERT_EQ(tx->text(), "425.02500");
 
     {
-        WhenShown cancel(QStringLiteral("FrmHabits"), [](QDialog& dlg) {
+        WhenModal cancel(QStringLiteral("FrmHabits"), [](QDialog& dlg) {
             Child<QCheckBox>(dlg, "Check1_4")->setChecked(true);
             ClickButton(dlg, "CommandCancel");
         });
         Run(kv::ui::kChHabits, 1);
-        EXPECT_EQ(cancel.shown, 1);
+        EXPECT_EQ(cancel.seen, 1);
         EXPECT_TRUE(table.txModes.empty());
     }
-    WhenShown ok(QStringLiteral("FrmHabits"), [](QDialog& dlg) {
+    WhenModal ok(QStringLiteral("FrmHabits"), [](QDialog& dlg) {
         Child<QCheckBox>(dlg, "Check1_4")->setChecked(true);
         ClickButton(dlg, "CommandOK");
     });
     Run(kv::ui::kChHabits, 1);
-    EXPECT_EQ(ok.shown, 1);
+    EXPECT_EQ(ok.seen, 1);
     EXPECT_EQ(table.txModes, std::vector<bool>{true});
     EXPECT_EQ(tx->text(), "-5.00000");
     EXPECT_TRUE(kv::IsOn(ctx->Habits.UseOffset));

@@ -18,7 +18,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTableWidget>
@@ -37,7 +36,6 @@
 #include "document/Codecs.h"
 #include "link/RadioImage.h"
 #include "platform/qt/QtSerialPort.h"
-#include "settings/StartUp.h"
 #include "ui/channels/FrmCHInfoEdit.h"
 #include "ui/channels/frmCommChInfo.h"
 #include "ui/shell/FrmSetLanguage.h"
@@ -46,6 +44,7 @@
 #include "ui/shell/ViewRegistry.h"
 #include "ui/shell/frmMain.h"
 #include "unit/LinkTestSupport.h"
+#include "widgets/WidgetTestSupport.h"
 
 // Readable QString values in failure messages.
 static void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -55,6 +54,8 @@ using kv::ui::FrmCHInfoEdit;
 using kv::ui::frmCommChInfo;
 using kv::ui::frmMain;
 using kv::ui::LangQ;
+using kvtest::ClickButton;
+using kvtest::WhenModal;
 
 namespace {
 
@@ -97,34 +98,6 @@ private:
 
 bool WaitFor(const std::function<bool()>& condition, int ms = 5000) { return QTest::qWaitFor(condition, ms); }
 
-// Acts on a modal dialog of that name once it shows and ready() holds.
-class WhenModal {
-public:
-    WhenModal(const QString& name, std::function<void(QDialog&)> act, std::function<bool()> ready = {})
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this, name, act = std::move(act), ready = std::move(ready)] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || dialog->objectName() != name || (ready && !ready())) return;
-            timer_.stop();
-            ++seen;
-            act(*dialog);
-        });
-        timer_.start();
-    }
-    int seen = 0;
-
-private:
-    QTimer timer_;
-};
-
-void ClickButton(QWidget& parent, const char* name)
-{
-    auto* button = parent.findChild<QPushButton*>(QString::fromLatin1(name));
-    ASSERT_NE(button, nullptr) << name;
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
 std::vector<std::uint8_t> ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -136,20 +109,8 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path)
 struct Rig {
     explicit Rig(kv::SimRadioConfig config = {}) : radio(std::move(config))
     {
-        const std::string stage = KVCPS_STAGE_DIR;
-        const std::string app = kvtest::StagedAppFolder();
-        fs::create_directories(dir.File("V200"));
-        for (const char* folder : {"language", "Init", "PIC"})
-            fs::copy(app + "/" + folder, dir.File(std::string("V200/") + folder), fs::copy_options::recursive);
-        fs::copy_file(stage + "/Version.ini", dir.File("Version.ini"));
-        dir.Write("language/mysetup.ini",
-                  "[language]\nIsFirstRun=0\ncomPort=1\nHandshaking=0\nStopBit=1\nCurrentLanguage=1\n");
-        kv::StartUpEnv env{prompt, views, kv::RealFileSystem(), kv::SystemClock(), nullptr, dir.File("V200/kvcps"),
-                           "en_US"};
-        ctx = kv::StartUp(env);
+        ctx = kvtest::StartInstallation(dir, prompt, views, {"V200/Init", "V200/PIC", "Version.ini"});
         port.lines[1].radio = &radio;
-        prompt.ids.clear();
-        prompt.messages.clear();
     }
 
     frmMain& Show()

@@ -32,9 +32,12 @@ bool IsCommandKey(const QKeyEvent* e)
 
 bool IsEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 
-// Tab and Shift+Tab step through the row instead of leaving the grid.
-int TabStep(const QKeyEvent* e)
+// Tab and Shift+Tab step through the row instead of leaving the grid; 0 for
+// any other event.
+int TabStep(const QEvent* event)
 {
+    if (event->type() != QEvent::KeyPress) return 0;
+    const auto* e = static_cast<const QKeyEvent*>(event);
     if (e->key() == Qt::Key_Backtab || (e->key() == Qt::Key_Tab && (e->modifiers() & Qt::ShiftModifier))) return -1;
     if (e->key() == Qt::Key_Tab && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return 1;
     return 0;
@@ -96,11 +99,9 @@ bool CellTextEdit::event(QEvent* e)
         e->ignore();
         return true;
     }
-    if (e->type() == QEvent::KeyPress) {
-        if (const int step = TabStep(static_cast<QKeyEvent*>(e))) {
-            emit MoveRequested(0, step);
-            return true;
-        }
+    if (const int step = TabStep(e)) {
+        emit MoveRequested(0, step);
+        return true;
     }
     return QLineEdit::event(e);
 }
@@ -189,11 +190,9 @@ void CellCombo::SetProgramText(const QString& text)
 
 bool CellCombo::event(QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress) {
-        if (const int step = TabStep(static_cast<QKeyEvent*>(e))) {
-            emit MoveRequested(0, step);
-            return true;
-        }
+    if (const int step = TabStep(e)) {
+        emit MoveRequested(0, step);
+        return true;
     }
     return QComboBox::event(e);
 }

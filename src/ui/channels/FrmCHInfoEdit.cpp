@@ -20,6 +20,7 @@
 #include "document/ChannelStore.h"
 #include "document/Codecs.h"
 #include "document/Document.h"
+#include "ui/shell/DialogParts.h"
 #include "ui/shell/UiText.h"
 
 namespace kv::ui {
@@ -230,17 +231,12 @@ void FrmCHInfoEdit::BuildLayout()
     lower->addLayout(options, 1);
     lower->addWidget(Frame1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(CommandClose);
-    buttons->addWidget(CommandHelp);
-
     auto* column = new QVBoxLayout(this);
     column->addLayout(grid);
     column->addSpacing(TwipsToPixels(this, 120));
     column->addLayout(lower);
     column->addSpacing(TwipsToPixels(this, 120));
-    column->addLayout(buttons);
+    AddButtonRow(column, {CommandClose, CommandHelp});
     column->addStretch(1);
 }
 

@@ -1,11 +1,11 @@
 #include "ui/channels/FrmHabits.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/shell/DialogParts.h"
 #include "ui/shell/UiText.h"
 
 namespace kv::ui {
@@ -27,13 +27,13 @@ FrmHabits::FrmHabits(kv::AppContext& ctx, std::function<void(int)> showHelp, QWi
     const kv::Language& l = ctx_.Lang;
     setWindowTitle(LangQ(l, 25006));
 
-    auto* layout = new QVBoxLayout(this);
+    auto* checks = new QVBoxLayout;
     const auto flags = Flags(ctx_.Habits);
     for (int i = 0; i < 5; ++i) {
         Check1[i] = new QCheckBox(LangQ(l, 25007 + i), this);
         Check1[i]->setObjectName(QStringLiteral("Check1_%1").arg(i));
         Check1[i]->setChecked(kv::IsOn(*flags[i]));
-        layout->addWidget(Check1[i]);
+        checks->addWidget(Check1[i]);
     }
 
     CommandOK = new QPushButton(LangQ(l, 25004), this);
@@ -41,13 +41,7 @@ FrmHabits::FrmHabits(kv::AppContext& ctx, std::function<void(int)> showHelp, QWi
     CommandOK->setDefault(true);
     CommandCancel = new QPushButton(LangQ(l, 25005), this);
     CommandCancel->setObjectName(QStringLiteral("CommandCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(CommandOK);
-    buttons->addWidget(CommandCancel);
-    layout->addSpacing(TwipsToPixels(this, 180));
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    LayOutOverButtons(this, checks, {CommandOK, CommandCancel});
 
     connect(CommandOK, &QPushButton::clicked, this, &FrmHabits::CommandOK_Click);
     connect(CommandCancel, &QPushButton::clicked, this, &QDialog::reject);

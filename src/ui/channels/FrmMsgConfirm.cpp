@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
-#include <QVBoxLayout>
 
+#include "ui/shell/DialogParts.h"
 #include "ui/shell/UiText.h"
 
 namespace kv::ui {
@@ -38,16 +38,7 @@ FrmMsgConfirm::FrmMsgConfirm(kv::AppContext& ctx, int confirmMode, QWidget* pare
     question->addWidget(icon);
     question->addSpacing(TwipsToPixels(this, 120));
     question->addWidget(Label1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Check1);
-    buttons->addStretch(1);
-    buttons->addWidget(CommandOK);
-    buttons->addWidget(CommandCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(question);
-    layout->addSpacing(TwipsToPixels(this, 180));
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    LayOutOverButtons(this, question, {CommandOK, CommandCancel}, Check1);
 
     connect(CommandOK, &QPushButton::clicked, this, [this] {
         answer_ = 1;

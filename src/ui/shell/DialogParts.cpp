@@ -21,20 +21,21 @@ std::pair<QPushButton*, QPushButton*> MakeOkCancelButtons(QDialog* dialog, const
     return {ok, cancel};
 }
 
-void AddButtonRow(QBoxLayout* layout, std::initializer_list<QWidget*> buttons)
+void AddButtonRow(QBoxLayout* layout, std::initializer_list<QWidget*> buttons, QWidget* atLeft)
 {
     auto* row = new QHBoxLayout;
+    if (atLeft) row->addWidget(atLeft);
     row->addStretch(1);
     for (QWidget* button : buttons) row->addWidget(button);
     layout->addLayout(row);
 }
 
-void LayOutOverButtons(QDialog* dialog, QLayout* body, std::initializer_list<QWidget*> buttons)
+void LayOutOverButtons(QDialog* dialog, QLayout* body, std::initializer_list<QWidget*> buttons, QWidget* atLeft)
 {
     auto* layout = new QVBoxLayout(dialog);
     layout->addLayout(body);
     layout->addSpacing(TwipsToPixels(dialog, 180));
-    AddButtonRow(layout, buttons);
+    AddButtonRow(layout, buttons, atLeft);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -21,12 +21,14 @@ namespace kv::ui {
 // OK is left to the dialog, which checks before it accepts.
 std::pair<QPushButton*, QPushButton*> MakeOkCancelButtons(QDialog* dialog, const kv::Language& language);
 
-// Ends layout with the buttons side by side at the right.
-void AddButtonRow(QBoxLayout* layout, std::initializer_list<QWidget*> buttons);
+// Ends layout with the buttons side by side at the right and, when given,
+// atLeft (a check box that goes with the answer) at the left.
+void AddButtonRow(QBoxLayout* layout, std::initializer_list<QWidget*> buttons, QWidget* atLeft = nullptr);
 
 // The whole dialog: body, a gap, then the button row; the dialog keeps its
 // natural size.
-void LayOutOverButtons(QDialog* dialog, QLayout* body, std::initializer_list<QWidget*> buttons);
+void LayOutOverButtons(QDialog* dialog, QLayout* body, std::initializer_list<QWidget*> buttons,
+                       QWidget* atLeft = nullptr);
 
 // A press of Return or of the keypad's Enter.
 bool IsEnterPress(const QEvent* event);
