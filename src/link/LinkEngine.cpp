@@ -64,8 +64,13 @@ std::uint8_t FrameChecksum(const Bytes& frame, std::size_t from, std::size_t cou
 
 Bytes WriteFrame(int address, const std::uint8_t* data16)
 {
-    Bytes f{'W', static_cast<std::uint8_t>((address >> 8) & 0xFF), static_cast<std::uint8_t>(address & 0xFF), 0x10};
-    f.insert(f.end(), data16, data16 + 16);
+    Bytes f;
+    f.reserve(22);
+    f.push_back('W');
+    f.push_back(static_cast<std::uint8_t>((address >> 8) & 0xFF));
+    f.push_back(static_cast<std::uint8_t>(address & 0xFF));
+    f.push_back(0x10);
+    for (int i = 0; i < 16; ++i) f.push_back(data16[i]);
     f.push_back(FrameChecksum(f, 1, 19));
     f.push_back(kAck);
     return f;

@@ -80,7 +80,9 @@ TEST_F(CliLinkTest, RefusalsAndAnswers)
         args.push_back(tmp.File("b1.dat"));
         const auto r = Run(args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.what << "\n" << r.err;
-        if (!c.stderrHas.empty()) EXPECT_NE(r.err.find(c.stderrHas), std::string::npos) << c.what << "\n" << r.err;
+        if (!c.stderrHas.empty()) {
+            EXPECT_NE(r.err.find(c.stderrHas), std::string::npos) << c.what << "\n" << r.err;
+        }
         if (c.what == "checksum faults and repeats") {
             const auto read = Run({"read", "--port", port, "-o", tmp.File("faulty.dat")});
             EXPECT_EQ(read.exitCode, 0) << read.err;

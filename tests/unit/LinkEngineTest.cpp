@@ -347,13 +347,19 @@ TEST(LinkEngine, UnansweredRequestsRetryThenGiveUp)
         rig.Run(c.session, c.answers);
         EXPECT_EQ(rig.radio.Requests(), c.expected);
         EXPECT_EQ(rig.bench.prompt.ids, c.ids);
-        for (const auto& m : rig.bench.prompt.messages)
-            if (m.textId == 9008)
+        for (const auto& m : rig.bench.prompt.messages) {
+            if (m.textId == 9008) {
                 EXPECT_EQ(m.buttons, c.session == Session::Info ? kv::PromptButtons::RetryCancel
                                                                 : kv::PromptButtons::OkCancel);
+            }
+        }
         EXPECT_EQ(!rig.bench.ui.captions.empty(), c.searched);
-        if (c.session == Session::Read) EXPECT_EQ(rig.bench.ui.readSucceeded, c.success ? 1 : 0);
-        if (c.session == Session::Info) EXPECT_EQ(rig.bench.ui.infoReady, c.success ? 1 : 0);
+        if (c.session == Session::Read) {
+            EXPECT_EQ(rig.bench.ui.readSucceeded, c.success ? 1 : 0);
+        }
+        if (c.session == Session::Info) {
+            EXPECT_EQ(rig.bench.ui.infoReady, c.success ? 1 : 0);
+        }
         rig.ExpectEnded(c.success);
     }
 }
@@ -652,7 +658,9 @@ TEST(LinkEngine, RadioModelCheck)
         const int confirmation = c.session == Session::Read ? 9004 : 9005;
         EXPECT_EQ(rig.bench.prompt.ids, Concat({confirmation}, c.ids));
         const Requests& requests = rig.radio.Requests();
-        if (!c.success) EXPECT_EQ(requests, Cat({kUpToPassword, kEnd}));
+        if (!c.success) {
+            EXPECT_EQ(requests, Cat({kUpToPassword, kEnd}));
+        }
         rig.ExpectEnded(c.success);
         if (c.success && c.session == Session::Read) {
             rig.Engine().CompleteRead();
@@ -682,7 +690,9 @@ TEST(LinkEngine, RadioRefusingWrites)
         rig.radio.SetCapabilities(c.flags);
         rig.Run(c.session);
         EXPECT_EQ(rig.bench.prompt.ids, c.ids);
-        if (!c.success) EXPECT_EQ(rig.radio.Requests(), Cat({kHandshake, kEnd}));
+        if (!c.success) {
+            EXPECT_EQ(rig.radio.Requests(), Cat({kHandshake, kEnd}));
+        }
         rig.ExpectEnded(c.success);
     }
 }
@@ -735,7 +745,9 @@ TEST(LinkEngine, SearchRestartsOnTheFirstRadioOfAnotherModelAtTheEnd)
     Rig rig;
     rig.radio.SetModel("RV450");
     rig.bench.port.lines[1].needs = std::make_pair(1, 2);
-    kv::SimulatedRadio second(kv::SimRadioConfig{.ModelCode = "RV450"});
+    kv::SimRadioConfig otherModel;
+    otherModel.ModelCode = "RV450";
+    kv::SimulatedRadio second(otherModel);
     rig.bench.port.lines[2].radio = &second;
     const kv::SimMemory before = rig.radio.Memory();
 

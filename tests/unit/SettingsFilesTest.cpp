@@ -112,7 +112,9 @@ TEST(SwitchToVersion, HandsOverOnlyWhenAVersionHandlesTheTag)
         EXPECT_EQ(services.prompt.ids, c.messages);
         EXPECT_EQ(portCloses, c.portCloses);
         EXPECT_EQ(process.started, c.started);
-        if (!c.started.empty()) EXPECT_TRUE(process.startArgs.empty());
+        if (!c.started.empty()) {
+            EXPECT_TRUE(process.startArgs.empty());
+        }
         EXPECT_EQ(process.exits, c.exits);
     }
 }
