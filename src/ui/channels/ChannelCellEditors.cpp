@@ -1,7 +1,6 @@
 #include "ui/channels/ChannelCellEditors.h"
 
 #include <QAbstractItemView>
-
 #include <QDropEvent>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -9,6 +8,8 @@
 #include <QMimeData>
 #include <QSignalBlocker>
 #include <QWheelEvent>
+
+#include "ui/shell/DialogParts.h"
 
 namespace kv::ui {
 
@@ -29,8 +30,6 @@ bool IsCommandKey(const QKeyEvent* e)
     if (e->key() < Qt::Key_A || e->key() > Qt::Key_Z) return false;
     return !(e->matches(QKeySequence::SelectAll) || e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo));
 }
-
-bool IsEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 
 // Tab and Shift+Tab step through the row instead of leaving the grid; 0 for
 // any other event.
@@ -108,7 +107,7 @@ bool CellTextEdit::event(QEvent* e)
 
 void CellTextEdit::keyPressEvent(QKeyEvent* e)
 {
-    if (IsEnter(e)) {
+    if (IsEnterPress(e)) {
         emit EnterPressed();
         return;
     }
@@ -199,7 +198,7 @@ bool CellCombo::event(QEvent* e)
 
 void CellCombo::keyPressEvent(QKeyEvent* e)
 {
-    if (IsEnter(e)) {
+    if (IsEnterPress(e)) {
         emit EnterPressed();
         return;
     }

@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include "document/Document.h"
 #include "ui/shell/DialogParts.h"
 #include "ui/shell/UiText.h"
+#include "ui/shell/ViewRegistry.h"
 
 namespace kv::ui {
 
@@ -49,14 +49,6 @@ constexpr int kFreqWidthTwips = 1300;
 constexpr int kComboWidthTwips = 1700;
 constexpr int kLabelGapTwips = 100;
 constexpr int kColumnGapTwips = 400;
-
-// A stored text as shown: cut at its first NUL, trailing blanks removed.
-std::string Shown(const std::string& text)
-{
-    std::string s = text.substr(0, text.find('\0'));
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
 
 // A value in 10 Hz units as "#0.00000" (minDigits 1) or "000.00000" (3).
 std::string FormatUnits(long long units, int minDigits)
@@ -168,7 +160,7 @@ void FrmCHInfoEdit::BuildControls()
     CommandClose->setObjectName(QStringLiteral("CommandClose"));
     CommandHelp = new QPushButton(this);
     CommandHelp->setObjectName(QStringLiteral("CommandHelp"));
-    connect(CommandClose, &QPushButton::clicked, this, &FrmCHInfoEdit::CloseWindow);
+    connect(CommandClose, &QPushButton::clicked, this, [this] { CloseView(this); });
     connect(CommandHelp, &QPushButton::clicked, this, [this] { ShowHelp(kHelpContext); });
 
     tabOrder_ = {Combo1, Text1, Text2};
@@ -258,10 +250,7 @@ void FrmCHInfoEdit::ApplyEditLanguage()
     for (int k = 0; k < 10; ++k) Label3[k]->setText(LangQ(l, kComboCaption[k]));
     for (int k = 0; k < 7; ++k) Check1[k]->setText(LangQ(l, 15014 + k));
 
-    noneText_ = LangQ(l, 15030);
-    toneList_.clear();
-    toneList_ << noneText_;
-    for (int i = 1; i < kv::kToneCount; ++i) toneList_ << ToQ(kv::ToneText(i));
+    toneList_ = ToneTexts(LangQ(l, 15030));
     powerList_ = Texts(l, {15044, 15045, 15046});
     optSignalList_ = Texts(l, {15030, 15043});
     pttIdList_ = Texts(l, {15030, 15037, 15038, 15039});
@@ -303,7 +292,7 @@ void FrmCHInfoEdit::LoadChannel(kv::ChInfoRec& ch)
     SetFieldState(Text2, true);
     Text2->setText(ToQ(kv::TxToDisplay(ch.RxFreq.Str(), ch.Offset.Str(), ch.ShiftDir, useOffset)));
 
-    const QString name = memory ? ToQ(Shown(ch.ChName.Str())) : QString();
+    const QString name = memory ? ToQ(ShownText(ch.ChName.Str())) : QString();
     for (int i = 0; i < kNameLength; ++i) {
         SetFieldState(Text3[i], memory);
         Text3[i]->setText(i < name.size() ? name.mid(i, 1) : QString());
@@ -332,7 +321,7 @@ void FrmCHInfoEdit::LoadChannel(kv::ChInfoRec& ch)
 
     SetFieldState(Text4, true);
     Text4->setMaxLength(ch.IdLen >= 1 && ch.IdLen <= kMaxIdLength ? ch.IdLen : kMaxIdLength);
-    Text4->setText(ToQ(Shown(ch.IdCode.Str())));
+    Text4->setText(ToQ(ShownText(ch.IdCode.Str())));
     ApplyKeyMode();
 }
 
@@ -527,7 +516,7 @@ bool FrmCHInfoEdit::eventFilter(QObject* watched, QEvent* event)
             ShowHelp(context);
             return true;
         }
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        if (IsEnterPress(key)) {
             if (box) StoreText(box);
             FocusNext(widget);
             return true;
@@ -608,16 +597,6 @@ void FrmCHInfoEdit::ShowHelp(int context)
 }
 
 // ---- closing ---------------------------------------------------------------
-
-void FrmCHInfoEdit::CloseWindow()
-{
-    // Inside the main window the view lives in a child window; closing closes that.
-    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (frame)
-        frame->close();
-    else
-        close();
-}
 
 void FrmCHInfoEdit::closeEvent(QCloseEvent* event)
 {

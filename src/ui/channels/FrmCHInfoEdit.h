@@ -65,7 +65,6 @@ private:
     bool IsTextField(const QObject* o) const;
     void FocusNext(QWidget* from);
     void ShowHelp(int context);
-    void CloseWindow();
 
     kv::AppContext& ctx_;
     ChannelHub& hub_;
@@ -78,7 +77,6 @@ private:
     // List texts of the language in use; the window closes when it changes.
     QStringList toneList_, powerList_, optSignalList_, pttIdList_, bandwidthList_, revTalkList_, busyLockMaster_,
         sigRelationList_;
-    QString noneText_;
 
     QLabel* Label1 = nullptr;
     QComboBox* Combo1 = nullptr;

@@ -19,13 +19,13 @@
 #include "document/ChannelStore.h"
 #include "document/Codecs.h"
 #include "ui/channels/ChannelCellEditors.h"
+#include "ui/shell/DialogParts.h"
 #include "ui/shell/UiText.h"
+#include "ui/shell/ViewRegistry.h"
 
 namespace kv::ui {
 
 namespace {
-
-constexpr const char* kHelpProperty = "HelpContextID";
 
 constexpr int kGridWidthTwips = 11598;
 constexpr int kHeaderHeightTwips = 500;
@@ -66,21 +66,11 @@ private:
     QSignalBlocker block_;
 };
 
-// A name ends at its first NUL; trailing blanks are padding.
-QString NameText(const kv::FixedText<5>& name)
-{
-    std::string t = name.Str();
-    t = t.substr(0, t.find('\0'));
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    return QString::fromLatin1(t.data(), static_cast<qsizetype>(t.size()));
-}
-
+// Record texts are bytes, shown one character per byte.
 QString Latin1(const std::string& text)
 {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
-
-bool IsEnterKey(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 
 }  // namespace
 
@@ -211,7 +201,7 @@ void frmCommChInfo::BuildControls()
     connect(commandHelp_, &QPushButton::clicked, this, [this] {
         if (hub_.host) hub_.host->ShowHelp(kHelpContext);
     });
-    connect(commandClose_, &QPushButton::clicked, this, &frmCommChInfo::CloseWindow);
+    connect(commandClose_, &QPushButton::clicked, this, [this] { CloseView(this); });
 
     grid_->installEventFilter(this);
     grid_->viewport()->installEventFilter(this);
@@ -315,11 +305,7 @@ void frmCommChInfo::ChangShowByLanguage()
 
         // The tone texts come from the codec table; only the "none" entry is a
         // language text.
-        toneList_.clear();
-        toneList_.reserve(kv::kToneCount);
-        toneList_.append(LangQ(l, kv::kNoneEntryText));
-        const auto& tones = kv::ToneList();
-        for (int i = 1; i < kv::kToneCount; ++i) toneList_.append(Latin1(tones[static_cast<std::size_t>(i)]));
+        toneList_ = ToneTexts(LangQ(l, kv::kNoneEntryText));
         powerList_ = {LangQ(l, 14014), LangQ(l, 14015), LangQ(l, 14016)};
         scanList_ = {LangQ(l, 14017), LangQ(l, 14018)};
         signalList_ = {LangQ(l, kv::kNoneEntryText), LangQ(l, 14019)};
@@ -370,7 +356,7 @@ void frmCommChInfo::FillRow(int row, const kv::ChInfoRec& ch)
     const kv::CoreServices services = ctx_.Services();
     SetCellText(row, 1, ToQ(kv::FreqToDisplay(services, ctx_.Doc.Model, kv::StripText(ch.RxFreq.Str()))));
     SetCellText(row, 2, ToQ(kv::TxToDisplay(ch.RxFreq.Str(), ch.Offset.Str(), ch.ShiftDir, UseOffset())));
-    SetCellText(row, 3, NameText(ch.ChName));
+    SetCellText(row, 3, Latin1(ShownText(ch.ChName.Str())));
     SetCellText(row, 4, ListText(toneList_, ch.RxTone));
     SetCellText(row, 5, ListText(toneList_, ch.TxTone));
     SetCellText(row, 6, ListText(powerList_, ch.TxPower));
@@ -525,12 +511,6 @@ void frmCommChInfo::closeEvent(QCloseEvent* e)
     QWidget::closeEvent(e);
 }
 
-void frmCommChInfo::CloseWindow()
-{
-    if (subWindow_) subWindow_->close();
-    else close();
-}
-
 void frmCommChInfo::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
@@ -594,7 +574,7 @@ bool frmCommChInfo::eventFilter(QObject* watched, QEvent* e)
             if (hub_.host) hub_.host->ShowHelp(HelpContextOf(watched));
             return true;
         }
-        if (watched == grid_ && IsEnterKey(key)) {
+        if (watched == grid_ && IsEnterPress(key)) {
             EnterGridEdit();
             return true;
         }

@@ -78,6 +78,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The help number F1 opens, on the widgets that have their own.
+    static constexpr const char* kHelpProperty = "HelpContextID";
+
     void Form_Load();
     void BuildControls();
     void InitShowGrid();
@@ -121,7 +124,6 @@ private:
     void OnUserScroll();
     void ShowChannelMenu(const QPoint& globalPos);
     int HelpContextOf(QObject* widget) const;
-    void CloseWindow();
 
     // An unexpected failure stops the routine and names it in a message box;
     // the window stays usable.

@@ -14,12 +14,6 @@
 
 namespace kv::ui {
 
-namespace {
-
-constexpr const char* kHelpProperty = "HelpContextID";
-
-}  // namespace
-
 bool frmCommChInfo::UseOffset() const { return kv::IsOn(ctx_.Habits.UseOffset); }
 
 QWidget* frmCommChInfo::EditorFor(int col) const

@@ -7,6 +7,7 @@
 #include "document/Bands.h"
 #include "document/Codecs.h"
 #include "ui/shell/UiText.h"
+#include "ui/shell/ViewRegistry.h"
 
 namespace kv::ui {
 
@@ -82,8 +83,7 @@ FrmRadioInfo::FrmRadioInfo(const kv::AppContext& ctx, std::function<void(int)> s
     auto* help = new QPushButton(this);
     help->setObjectName(QStringLiteral("CommandHelp"));
     SetCloseHelpCaptions(this, l);
-    // The view lives in a child window of the main window; closing closes that.
-    connect(closeButton, &QPushButton::clicked, this, [this] { window() == this ? close() : parentWidget()->close(); });
+    connect(closeButton, &QPushButton::clicked, this, [this] { CloseView(this); });
     connect(help, &QPushButton::clicked, this, [showHelp] {
         if (showHelp) showHelp(kHelpContext);
     });

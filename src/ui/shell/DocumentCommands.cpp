@@ -54,18 +54,16 @@ void DocumentCommands::LoadNewDoc()
 
 void DocumentCommands::BuildNewDocument()
 {
-    ctx_.BuildDefaultDocument(ctx_.Doc.InitializeFlag);
-    main_.ApplyMainCaptions();
-    main_.LoadTree();
-    main_.Views().ShowSingleView(kChannelTableView);
-    main_.ShowMainTxt();
+    ShowDefaultDocument(ctx_.Doc.InitializeFlag);
     main_.Area()->cascadeSubWindows();
     ctx_.Doc.InitializeFlag = false;
 }
 
-void DocumentCommands::LoadNewDoc2()
+void DocumentCommands::LoadNewDoc2() { ShowDefaultDocument(false); }
+
+void DocumentCommands::ShowDefaultDocument(bool keepAll)
 {
-    ctx_.BuildDefaultDocument(false);
+    ctx_.BuildDefaultDocument(keepAll);
     main_.ApplyMainCaptions();
     main_.LoadTree();
     main_.Views().ShowSingleView(kChannelTableView);

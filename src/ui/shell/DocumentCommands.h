@@ -43,6 +43,8 @@ private:
     bool SaveBeforeReplacing();
     void OpenDocument();
     void BuildNewDocument();
+    // Builds the default document and shows it in a fresh channel table.
+    void ShowDefaultDocument(bool keepAll);
 
     kv::AppContext& ctx_;
     frmMain& main_;

@@ -5,6 +5,12 @@
 
 namespace kv::ui {
 
+void CloseView(QWidget* view)
+{
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget())) frame->close();
+    else view->close();
+}
+
 QMdiSubWindow* ViewRegistry::Find(const QString& name) const
 {
     for (QMdiSubWindow* w : area_.subWindowList())

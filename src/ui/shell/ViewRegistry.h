@@ -17,6 +17,10 @@ inline const QString kDtmfView = QStringLiteral("FrmDTMF");
 inline const QString kEmbMsgView = QStringLiteral("FrmEmbMsg");
 inline const QString kRadioInfoView = QStringLiteral("FrmRadioInfo");
 
+// A view's Close button: inside the main window it closes the view's child
+// window; a view standing alone closes itself.
+void CloseView(QWidget* view);
+
 class ViewRegistry {
 public:
     using Factory = std::function<QWidget*()>;

@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <tuple>
 
 #include "document/Bands.h"
 #include "document/ChannelRows.h"
@@ -38,7 +39,6 @@ namespace kv::ui {
 namespace {
 
 constexpr int kWaitSaveDataMs = 100;
-constexpr int kHelpContextProperty = 0;  // QAction::data holds the help context number
 
 QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback, const QStyle* style)
 {
@@ -202,19 +202,18 @@ void frmMain::BuildMenus()
         const char* name;
         int text;
         QKeySequence key;
-    } chItems[] = {{"MnuCHCut", 10801, QKeySequence(Qt::CTRL | Qt::Key_X)},
-                   {"MnuCHCopy", 10802, QKeySequence(Qt::CTRL | Qt::Key_C)},
-                   {"MnuCHPaste", 10803, QKeySequence(Qt::CTRL | Qt::Key_V)},
-                   {"MnuCHInsert", 10804, QKeySequence(Qt::CTRL | Qt::Key_I)},
-                   {"MnuCHDelete", 10805, QKeySequence(Qt::Key_Delete)},
-                   {"MnuCHMoveUp", 10806, QKeySequence(Qt::CTRL | Qt::Key_U)},
-                   {"MnuCHMoveDown", 10807, QKeySequence(Qt::CTRL | Qt::Key_D)}};
+        int command;
+    } chItems[] = {{"MnuCHCut", 10801, QKeySequence(Qt::CTRL | Qt::Key_X), kChCut},
+                   {"MnuCHCopy", 10802, QKeySequence(Qt::CTRL | Qt::Key_C), kChCopy},
+                   {"MnuCHPaste", 10803, QKeySequence(Qt::CTRL | Qt::Key_V), kChPaste},
+                   {"MnuCHInsert", 10804, QKeySequence(Qt::CTRL | Qt::Key_I), kChInsert},
+                   {"MnuCHDelete", 10805, QKeySequence(Qt::Key_Delete), kChDelete},
+                   {"MnuCHMoveUp", 10806, QKeySequence(Qt::CTRL | Qt::Key_U), kChMoveUp},
+                   {"MnuCHMoveDown", 10807, QKeySequence(Qt::CTRL | Qt::Key_D), kChMoveDown}};
     int context = 901;
-    int code = kChCut;
-    const int codes[] = {kChCut, kChCopy, kChPaste, kChInsert, kChDelete, kChMoveUp, kChMoveDown};
     for (const auto& item : chItems) {
-        if (QString::fromLatin1(item.name) == QStringLiteral("MnuCHInsert")) chEditMenu_->addSeparator();
-        const int command = codes[code++ - kChCut];
+        if (item.command == kChInsert) chEditMenu_->addSeparator();
+        const int command = item.command;
         AddItem(chEditMenu_, QString::fromLatin1(item.name), item.text, context++, item.key,
                 [this, command] { channelCommands_->Request(command); });
     }
@@ -416,17 +415,13 @@ void frmMain::LoadTree()
     } nodes[] = {{"N1", 12001, true, kChannelTableView},  {"N2", 12002, true, kOptFeaturesView},
                  {"N3", 12003, true, kFmPresetsView},     {"N4", 12004, dtmf, kDtmfView},
                  {"N11", 12013, ctx_.Doc.Factory.TestMode, QString()},
-                 {"N6", 12006, true, kEmbMsgView},        {"N7", 12007, true, QString()}};
+                 {"N6", 12006, true, kEmbMsgView},        {"N7", 12007, true, kRadioInfoView}};
     for (const auto& n : nodes) {
         if (!n.shown) continue;
         auto* item = new QTreeWidgetItem(root, QStringList(LangQ(ctx_.Lang, n.text)));
         item->setData(0, Qt::UserRole, QString::fromLatin1(n.key));
         item->setIcon(0, ThemeIcon("document-properties", QStyle::SP_FileDialogDetailedView, s));
-        const bool available = n.view.isEmpty() ? QString::fromLatin1(n.key) == QStringLiteral("N7")
-                                                       ? views_->IsRegistered(kRadioInfoView)
-                                                       : false
-                                                 : views_->IsRegistered(n.view);
-        item->setDisabled(!available);
+        item->setDisabled(n.view.isEmpty() || !views_->IsRegistered(n.view));
     }
     root->setExpanded(true);
     Action(QStringLiteral("MnuDTMF"))->setVisible(dtmf);
@@ -460,16 +455,16 @@ void frmMain::UpdateViewCommands()
 void frmMain::UpdateChannelEditCommands(int row)
 {
     const kv::ChannelEditCommands c = kv::ChannelEditCommandsFor(ctx_.Doc.RadioData, row, ctx_.Clipboard);
-    const std::pair<const char*, bool> items[] = {{"MnuCHCut", c.Cut},       {"MnuCHCopy", c.Copy},
-                                                  {"MnuCHPaste", c.Paste},   {"MnuCHInsert", c.Insert},
-                                                  {"MnuCHDelete", c.Delete}, {"MnuCHMoveUp", c.MoveUp},
-                                                  {"MnuCHMoveDown", c.MoveDown}};
-    const std::pair<const char*, bool> buttons[] = {{"CHCut", c.Cut},       {"CHCopy", c.Copy},
-                                                    {"CHPaste", c.Paste},   {"CHInsert", c.Insert},
-                                                    {"CHDelete", c.Delete}, {"CHMoveUp", c.MoveUp},
-                                                    {"CHMoveDown", c.MoveDown}};
-    for (const auto& [name, on] : items) Action(QString::fromLatin1(name))->setEnabled(on);
-    for (const auto& [name, on] : buttons) Action(QString::fromLatin1(name))->setEnabled(on);
+    // Each command as menu item and tool bar button.
+    const std::tuple<const char*, const char*, bool> commands[] = {
+        {"MnuCHCut", "CHCut", c.Cut},          {"MnuCHCopy", "CHCopy", c.Copy},
+        {"MnuCHPaste", "CHPaste", c.Paste},    {"MnuCHInsert", "CHInsert", c.Insert},
+        {"MnuCHDelete", "CHDelete", c.Delete}, {"MnuCHMoveUp", "CHMoveUp", c.MoveUp},
+        {"MnuCHMoveDown", "CHMoveDown", c.MoveDown}};
+    for (const auto& [item, button, on] : commands) {
+        Action(QString::fromLatin1(item))->setEnabled(on);
+        Action(QString::fromLatin1(button))->setEnabled(on);
+    }
 }
 
 void frmMain::OpenDetailEditor()
@@ -523,8 +518,6 @@ void frmMain::mnuWriteToRadio_Click()
     // Every open editor commits what is still being typed before the image is built.
     if (hub_.table) hub_.table->CommitPendingEdit();
     if (hub_.detail) hub_.detail->CommitPendingEdit();
-    if (commitView)
-        for (QMdiSubWindow* sub : area_->subWindowList()) commitView(sub->widget());
     waitSaveDataTimer_.start();
 }
 
@@ -648,8 +641,7 @@ void frmMain::RestorePosition()
 void frmMain::SavePosition()
 {
     if (isMinimized()) return;
-    const int dpi = std::max(1, logicalDpiX());
-    auto twips = [dpi](int px) { return px * 1440 / dpi; };
+    auto twips = [this](int px) { return PixelsToTwips(this, px); };
     QSettings settings(QStringLiteral("kvcps"), SettingsApplicationName());
     settings.beginGroup(QStringLiteral("Settings"));
     settings.setValue(QStringLiteral("MainLeft"), QString::number(twips(x())));

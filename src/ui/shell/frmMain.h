@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
-#include <QPointer>
 #include <QTimer>
 #include <map>
 #include <memory>
@@ -69,9 +68,6 @@ public:
     // Shows the views once the first document is built (opening the window).
     void Start();
 
-    // The views that commit pending input before a radio write, in window order.
-    std::function<void(QWidget*)> commitView;
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -125,8 +121,6 @@ private:
     QTimer waitSaveDataTimer_;
     QString appTitleAtStart_;
     int appliedLanguage_ = 1;
-    QString bkPicPath_;
-    QPointer<QMenu> helpMenuHover_;
 };
 
 }  // namespace kv::ui
