@@ -29,15 +29,6 @@ std::string AsciiField(const Bytes& r, std::size_t from, std::size_t count)
     return s;
 }
 
-// Rounded to the nearest integer, halves to even.
-int RoundHalfEven(long numerator, long denominator)
-{
-    const long q = numerator / denominator;
-    const long rem = numerator % denominator;
-    if (rem * 2 > denominator || (rem * 2 == denominator && (q % 2) != 0)) return static_cast<int>(q + 1);
-    return static_cast<int>(q);
-}
-
 }  // namespace
 
 std::string SearchCaption(int languageNumber)
@@ -125,7 +116,6 @@ bool LinkEngine::ConfirmSession(int kind, int confirmTextId)
     }
     port_.Close();
     if (Ask(confirmTextId, PromptButtons::OkCancel, PromptIcon::Question) != PromptAnswer::Ok) {
-        port_.Close();
         Kind() = kCommIdle;
         return false;
     }
@@ -198,7 +188,7 @@ bool LinkEngine::OpenLinkPort()
     blockSize_ = 16;
     lastPercent_ = 0;
     timer_.Stop();
-    blockRetries_.assign(static_cast<std::size_t>(RoundHalfEven(endAddress_, blockSize_)) + 1, 3);
+    blockRetries_.assign(static_cast<std::size_t>(RoundedQuotient(endAddress_, blockSize_)) + 1, 3);
 
     if (port_.IsOpen()) port_.Close();
     const SerialSettings settings{ctx_.Setup.comPort, ctx_.Setup.Handshaking, ctx_.Setup.StopBit};
@@ -239,16 +229,13 @@ void LinkEngine::SendProgramRequest()
     switch (Kind()) {
     case kCommRead:
     case kCommRadioInfo:
+    case kCommPortSearch:  // the search runs its own handshake in ReadState
         ReadState() = 1;
         WriteState() = 0;
         break;
     case kCommWrite:
         WriteState() = 1;
         ReadState() = 0;
-        break;
-    case kCommPortSearch:
-        ReadState() = 1;  // the search's own handshake
-        WriteState() = 0;
         break;
     default:
         Kind() = kCommIdle;
@@ -263,24 +250,10 @@ void LinkEngine::SendIdentRequest() { Send(IdentFrame(), 16, Awaiting::Ident, tr
 
 void LinkEngine::SendPasswordRead() { Send(ReadFrame(kPasswordBlock), 22, Awaiting::PasswordBlock); }
 
-void LinkEngine::ReadCurrentBlock()
+void LinkEngine::SendCurrentBlock()
 {
-    if (blockAddress_ >= endAddress_) {
-        BeginEnd();
-        return;
-    }
-    Send(ReadFrame(blockAddress_), 22, Awaiting::DataBlock);
-}
-
-void LinkEngine::ReadNextBlock()
-{
-    blockAddress_ += blockSize_;
-    ReadCurrentBlock();
-}
-
-void LinkEngine::WriteCurrentBlock()
-{
-    if (blockAddress_ < 0) {
+    const bool write = Kind() == kCommWrite;
+    if (write && blockAddress_ < 0) {
         // A repeat while the test-data block is awaited sends that block again.
         SendTestDataWrite();
         return;
@@ -289,14 +262,18 @@ void LinkEngine::WriteCurrentBlock()
         BeginEnd();
         return;
     }
-    UpdateProgress();
-    Send(WriteFrame(blockAddress_, image_.data() + blockAddress_), 1, Awaiting::WriteAck);
+    if (write) {
+        UpdateProgress();
+        Send(WriteFrame(blockAddress_, image_.data() + blockAddress_), 1, Awaiting::WriteAck);
+    } else {
+        Send(ReadFrame(blockAddress_), 22, Awaiting::DataBlock);
+    }
 }
 
-void LinkEngine::WriteNextBlock()
+void LinkEngine::SendNextBlock()
 {
     blockAddress_ += blockSize_;
-    WriteCurrentBlock();
+    SendCurrentBlock();
 }
 
 void LinkEngine::SendTestDataRead() { Send(ReadFrame(kTestDataBlock), 22, Awaiting::TestDataBlock); }
@@ -326,7 +303,7 @@ void LinkEngine::UpdateProgress()
 {
     if (Kind() != kCommRead && Kind() != kCommWrite) return;
     if (blockAddress_ < 0) return;
-    const int percent = RoundHalfEven(static_cast<long>(blockAddress_) * 100, endAddress_);
+    const int percent = static_cast<int>(RoundedQuotient(static_cast<long>(blockAddress_) * 100, endAddress_));
     if (percent - lastPercent_ >= 1) {
         lastPercent_ = percent;
         ui_.SetProgress(percent);
@@ -393,32 +370,15 @@ void LinkEngine::Dispatch(const Bytes& reply)
     } else if (IsRepeat(reply) && awaited == Awaiting::WriteAck && Kind() == kCommWrite) {
         awaiting_ = Awaiting::Nothing;
         timer_.Stop();
-        WriteCurrentBlock();
+        SendCurrentBlock();
     } else if (IsProgramAck(reply) && awaited == Awaiting::ProgramAck) {
         awaiting_ = Awaiting::Nothing;
         timer_.Stop();
         NextStep();
     } else if (IsIdentReply(reply) && awaited == Awaiting::Ident) {
         awaiting_ = Awaiting::Nothing;
-        if (Kind() == kCommRadioInfo) {
-            NextStep();
-        } else if (Kind() == kCommRead) {
-            ParseIdent(reply);
-            NextStep();
-        } else if (Kind() == kCommWrite) {
-            ParseIdent(reply);
-            if (ident_.Flags & 0x08) {
-                timer_.Stop();
-                Ask(kMsgRefusedBit3, PromptButtons::Ok, PromptIcon::Warning);
-                FinishSession(false);
-            } else if (ident_.Flags & 0x04) {
-                timer_.Stop();
-                Ask(kMsgRefusedBit2, PromptButtons::Ok, PromptIcon::Warning);
-                FinishSession(false);
-            } else {
-                NextStep();
-            }
-        }
+        if (Kind() != kCommRadioInfo) ParseIdent(reply);
+        if (!RefusedWrite()) NextStep();
     } else if (awaited == Awaiting::TestDataBlock && IsValidDataFrame(reply, kTestDataBlock)) {
         awaiting_ = Awaiting::Nothing;
         std::copy(reply.begin() + 4, reply.begin() + 20, ctx_.Doc.Factory.TestData.begin());
@@ -476,6 +436,15 @@ void LinkEngine::CheckPassword(const Bytes& r)
     FinishSession(false);
 }
 
+bool LinkEngine::RefusedWrite()
+{
+    if (Kind() != kCommWrite || (ident_.Flags & 0x0C) == 0) return false;
+    timer_.Stop();
+    Ask((ident_.Flags & 0x08) ? kMsgRefusedBit3 : kMsgRefusedBit2, PromptButtons::Ok, PromptIcon::Warning);
+    FinishSession(false);
+    return true;
+}
+
 bool LinkEngine::CheckRadioModel()
 {
     timer_.Stop();
@@ -523,7 +492,7 @@ void LinkEngine::StoreBlock(const Bytes& r)
             infoImage_[a - kRadioInfoBase] = r[4 + i];
         }
     }
-    if (Kind() == kCommRead || Kind() == kCommWrite) UpdateProgress();
+    UpdateProgress();
 }
 
 void LinkEngine::NextStep()
@@ -531,38 +500,37 @@ void LinkEngine::NextStep()
     timer_.Stop();
     switch (Kind()) {
     case kCommRead:
-        switch (ReadState()) {
-        case 1: ReadState() = 2; SendIdentRequest(); return;
-        case 2: ReadState() = 3; SendPasswordRead(); return;
-        case 3:
-            if (!CheckRadioModel()) { FinishSession(false); return; }
-            ReadState() = 5;
-            if (ctx_.Doc.Factory.TestMode) SendTestDataRead();
-            else ReadNextBlock();
-            return;
-        case 5: ReadNextBlock(); return;
-        case 69: FinishSession(true); return;
-        default: FinishSession(false); return;
+    case kCommWrite: {
+        const bool write = Kind() == kCommWrite;
+        int& state = write ? WriteState() : ReadState();
+        const int blockState = write ? 4 : 5;
+        if (state == 1) {
+            state = 2;
+            SendIdentRequest();
+        } else if (state == 2) {
+            state = 3;
+            SendPasswordRead();
+        } else if (state == 3) {
+            if (!CheckRadioModel()) {
+                FinishSession(false);
+                return;
+            }
+            state = blockState;
+            if (!ctx_.Doc.Factory.TestMode) SendNextBlock();
+            else if (write) SendTestDataWrite();
+            else SendTestDataRead();
+        } else if (state == blockState) {
+            SendNextBlock();
+        } else {
+            FinishSession(state == 69);
         }
-    case kCommWrite:
-        switch (WriteState()) {
-        case 1: WriteState() = 2; SendIdentRequest(); return;
-        case 2: WriteState() = 3; SendPasswordRead(); return;
-        case 3:
-            if (!CheckRadioModel()) { FinishSession(false); return; }
-            WriteState() = 4;
-            if (ctx_.Doc.Factory.TestMode) SendTestDataWrite();
-            else WriteNextBlock();
-            return;
-        case 4: WriteNextBlock(); return;
-        case 69: FinishSession(true); return;
-        default: FinishSession(false); return;
-        }
+        return;
+    }
     case kCommRadioInfo:
         switch (ReadState()) {
         case 1: ReadState() = 3; SendIdentRequest(); return;
         case 3:
-        case 5: ReadState() = 5; ReadNextBlock(); return;
+        case 5: ReadState() = 5; SendNextBlock(); return;
         case 69: FinishSession(true); return;
         default: FinishSession(false); return;
         }
@@ -582,12 +550,11 @@ void LinkEngine::OnWaitTimer()
         if (testMode) AskRetryAll();
         else StartPortSearch();
     };
-    auto retryBlock = [&](bool write) {
+    auto retryBlock = [&] {
         const int index = blockAddress_ / blockSize_;
         if (blockAddress_ >= 0 && index < static_cast<int>(blockRetries_.size()) && blockRetries_[index] >= 1) {
             --blockRetries_[index];
-            if (write) WriteCurrentBlock();
-            else ReadCurrentBlock();
+            SendCurrentBlock();
         } else {
             AskRetryAll();
         }
@@ -610,7 +577,7 @@ void LinkEngine::OnWaitTimer()
             if (was >= 2) SendPasswordRead();
             else AskRetryAll();
         } else if ((!write && state == 5) || (write && state == 4)) {
-            retryBlock(write);
+            retryBlock();
         } else if (state == 69) {
             FinishSession(true);  // an unanswered end request still ends a good session
         }
@@ -696,9 +663,7 @@ void LinkEngine::EndSession(bool success)
         if (kind == kCommWrite) Ask(kMsgWriteDone, PromptButtons::Ok, PromptIcon::Information);
     }
     timer_.Stop();
-    Kind() = kCommIdle;
-    ReadState() = 0;
-    WriteState() = 0;
+    ctx_.Link.ResetToIdle();
     portLost_ = false;
     ui_.SessionEnded(success);
 }
@@ -791,12 +756,7 @@ void LinkEngine::DispatchSearch(const Bytes& reply)
         SaveLinkSettings(searchPort_, searchHandshake_, searchStopBits_);
         ui_.SetProgressCaption(savedCaption_);
         // A radio found by the search may refuse a write just as one that answered at once.
-        if (Kind() == kCommWrite && (ident_.Flags & 0x0C)) {
-            Ask((ident_.Flags & 0x08) ? kMsgRefusedBit3 : kMsgRefusedBit2, PromptButtons::Ok, PromptIcon::Warning);
-            FinishSession(false);
-            return;
-        }
-        NextStep();
+        if (!RefusedWrite()) NextStep();
         return;
     }
     if (!candidateFound_) {

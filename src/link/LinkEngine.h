@@ -68,7 +68,6 @@ public:
     bool Active() const { return ctx_.Link.CommOpKind != kCommIdle; }
     RadioImage& Image() { return image_; }
     RadioInfoImage& InfoImage() { return infoImage_; }
-    const RadioIdent& Ident() const { return ident_; }
 
     void OnComm() override;
     void OnPortLost() override;
@@ -91,10 +90,9 @@ private:
     void SendProgramRequest();
     void SendIdentRequest();
     void SendPasswordRead();
-    void ReadCurrentBlock();
-    void ReadNextBlock();
-    void WriteCurrentBlock();
-    void WriteNextBlock();
+    // The block at blockAddress_ (read or written by the session kind), or the end request past the last.
+    void SendCurrentBlock();
+    void SendNextBlock();
     void SendTestDataRead();
     void SendTestDataWrite();
     void BeginEnd();
@@ -105,6 +103,8 @@ private:
     void DispatchSearch(const Bytes& reply);
     void ParseIdent(const Bytes& reply);
     void CheckPassword(const Bytes& reply);
+    // A write to a radio whose flags forbid it is refused and ends; true when it was.
+    bool RefusedWrite();
     bool CheckRadioModel();
     void StoreBlock(const Bytes& reply);
     void NextStep();

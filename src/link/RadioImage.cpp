@@ -324,19 +324,20 @@ void StoreBcd(RadioImage& image, int address, const std::string& digits)
 
 std::string ReadBcd(const RadioImage& image, int address) { return ReadNibbles(image, address, 8); }
 
+long RoundedQuotient(long numerator, long denominator)
+{
+    const long q = numerator / denominator;
+    const long twice = 2 * (numerator % denominator);
+    return twice > denominator || (twice == denominator && q % 2 != 0) ? q + 1 : q;
+}
+
 long StepCount(const std::string& digits, bool step625)
 {
     const long step = StepOf(step625);
     const std::string t = StripText(digits);
     const bool plainDigits = !t.empty() && t.size() <= 15 &&
                              std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (plainDigits) {
-        const long value = std::stol(t);
-        long count = value / step;
-        const long twice = 2 * (value % step);
-        if (twice > step || (twice == step && count % 2 != 0)) ++count;
-        return count;
-    }
+    if (plainDigits) return RoundedQuotient(std::stol(t), step);
     const auto value = ParseNumber(t);
     if (!value) return 0;
     return static_cast<long>(std::nearbyint(*value / static_cast<double>(step)));

@@ -37,5 +37,7 @@ void InfoImageToRecord(const RadioInfoImage& info, RadioInfoRec& rec);
 void StoreBcd(RadioImage& image, int address, const std::string& digits);      // 8 digits, 4 bytes
 std::string ReadBcd(const RadioImage& image, int address);                      // 8 digits
 long StepCount(const std::string& digits, bool step625);                         // rounded half to even
+// numerator / denominator to the nearest integer, halves to even (numerator >= 0, denominator > 0).
+long RoundedQuotient(long numerator, long denominator);
 
 }  // namespace kv

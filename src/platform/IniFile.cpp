@@ -121,21 +121,52 @@ std::optional<std::size_t> FindKey(const std::vector<Line>& lines, std::string_v
     return std::nullopt;
 }
 
+// The value of a "key=value" line as callers get it: a C-style text without blanks around it.
+std::string ValueOf(std::string_view line, std::size_t maxChars)
+{
+    std::string_view value = line.substr(line.find('=') + 1);
+    value = value.substr(0, value.find('\0'));
+    return CutChars(Trim(value), maxChars);
+}
+
+std::optional<Parsed> ReadParsed(const std::string& path)
+{
+    const auto bytes = RealFileSystem().Read(path);
+    if (!bytes) return std::nullopt;
+    return Split(std::string(bytes->begin(), bytes->end()));
+}
+
 }  // namespace
 
 std::string ReadProfileText(const std::string& path, std::string_view section, std::string_view key,
                             std::string_view defaultText, std::size_t maxChars)
 {
-    const auto bytes = RealFileSystem().Read(path);
-    if (!bytes) return CutChars(defaultText, maxChars);
-    const std::string content(bytes->begin(), bytes->end());
-    const Parsed parsed = Split(content);
-    const auto at = FindKey(parsed.lines, section, key);
+    const auto parsed = ReadParsed(path);
+    const auto at = parsed ? FindKey(parsed->lines, section, key) : std::nullopt;
     if (!at) return CutChars(defaultText, maxChars);
-    std::string_view value = parsed.lines[*at].text;
-    value = value.substr(value.find('=') + 1);
-    value = value.substr(0, value.find('\0'));  // callers get a C-style text
-    return CutChars(Trim(value), maxChars);
+    return ValueOf(parsed->lines[*at].text, maxChars);
+}
+
+std::map<std::string, std::string> ReadProfileSection(const std::string& path, std::string_view section,
+                                                      std::size_t maxChars)
+{
+    std::map<std::string, std::string> values;
+    const auto parsed = ReadParsed(path);
+    if (!parsed) return values;
+    bool inSection = false;
+    for (const Line& line : parsed->lines) {
+        if (const auto name = SectionName(line.text)) {
+            inSection = SameName(*name, section);
+            continue;
+        }
+        if (!inSection) continue;
+        if (const auto k = KeyName(line.text)) {
+            std::string key(*k);
+            for (char& c : key) c = Lower(c);
+            values.emplace(std::move(key), ValueOf(line.text, maxChars));  // the first occurrence wins
+        }
+    }
+    return values;
 }
 
 bool WriteProfileText(const std::string& path, std::string_view section, std::string_view key,

@@ -5,6 +5,7 @@
 // characters, never a broken one); a missing file, section or key gives the
 // default. Writing changes or adds one key and keeps the rest of the file.
 #include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,11 @@ constexpr std::size_t kSetupTextMaxChars = 511;
 
 std::string ReadProfileText(const std::string& path, std::string_view section, std::string_view key,
                             std::string_view defaultText = {}, std::size_t maxChars = kSetupTextMaxChars);
+
+// Every key of the sections of that name with the value ReadProfileText
+// gives for it, the keys in lower case (for lookups by many keys at once).
+std::map<std::string, std::string> ReadProfileSection(const std::string& path, std::string_view section,
+                                                      std::size_t maxChars = kSetupTextMaxChars);
 
 // False when the file cannot be written; the old file then stays as it was.
 bool WriteProfileText(const std::string& path, std::string_view section, std::string_view key,

@@ -34,8 +34,10 @@ Bytes Read(int address) { return {0x52, static_cast<std::uint8_t>(address >> 8),
 
 Bytes DataFrame(int address, const Bytes& data16, int checksumDelta = 0)
 {
-    Bytes f{0x57, static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address), 0x10};
-    f.insert(f.end(), data16.begin(), data16.end());
+    Bytes f;
+    f.reserve(22);
+    for (const std::uint8_t b : {0x57, (address >> 8) & 0xFF, address & 0xFF, 0x10}) f.push_back(b);
+    for (const std::uint8_t b : data16) f.push_back(b);
     f.push_back(static_cast<std::uint8_t>((std::accumulate(f.begin() + 1, f.end(), 0) + checksumDelta) & 0xFF));
     f.push_back(0x06);
     return f;

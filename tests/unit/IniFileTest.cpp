@@ -44,6 +44,13 @@ TEST(IniFileRead, FindsKeysWithProfileSemantics)
         EXPECT_EQ(ReadProfileText(path, c.section, c.key, "dflt"), c.expected) << c.section << "/" << c.key;
 
     EXPECT_EQ(ReadProfileText(dir.File("none.ini"), "Main", "Title", "dflt"), "dflt");
+
+    // The whole section at once gives the same values, keyed in lower case.
+    const std::map<std::string, std::string> main{
+        {"title", "Hello world"}, {"empty", ""}, {"late", "found in a repeated section"}};
+    EXPECT_EQ(kv::ReadProfileSection(path, "MAIN"), main);
+    EXPECT_TRUE(kv::ReadProfileSection(path, "Missing").empty());
+    EXPECT_TRUE(kv::ReadProfileSection(dir.File("none.ini"), "Main").empty());
 }
 
 TEST(IniFileRead, CutsToWholeUtf8Characters)

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QSerialPortInfo>
 #include <algorithm>
+#include <map>
 
 #include "platform/IniFile.h"
 
@@ -29,6 +30,21 @@ QtSerialPort::QtSerialPort(std::string mysetupPath, QObject* parent)
     connect(&port_, &QSerialPort::errorOccurred, this, &QtSerialPort::OnError);
 }
 
+std::map<int, std::string> QtSerialPort::DeviceMap(int upTo) const
+{
+    // The devices and the [Ports] section are read once for all numbers.
+    const auto devices = PresentDevices();
+    const auto mapped = ReadProfileSection(mysetupPath_, "Ports");
+    const int last = std::max(upTo, static_cast<int>(devices.size()));
+    std::map<int, std::string> names;
+    for (int n = 1; n <= last; ++n) {
+        const auto it = mapped.find(std::to_string(n));
+        if (it != mapped.end() && !it->second.empty()) names[n] = it->second;
+        else if (n <= static_cast<int>(devices.size())) names[n] = devices[static_cast<std::size_t>(n - 1)];
+    }
+    return names;
+}
+
 std::string QtSerialPort::DeviceName(int port) const
 {
     if (!deviceOverride_.empty()) return deviceOverride_;
@@ -42,12 +58,9 @@ std::string QtSerialPort::DeviceName(int port) const
 std::vector<int> QtSerialPort::ListSerialPorts() const
 {
     if (!deviceOverride_.empty()) return {overrideNumber_};
-    const int present = static_cast<int>(PresentDevices().size());
     std::vector<int> ports;
-    for (int n = 1; n <= std::max(present, kMappedPortLimit); ++n) {
-        const std::string device = DeviceName(n);
-        if (!device.empty() && QFileInfo::exists(QString::fromStdString(device))) ports.push_back(n);
-    }
+    for (const auto& [n, device] : DeviceMap(kMappedPortLimit))
+        if (QFileInfo::exists(QString::fromStdString(device))) ports.push_back(n);
     return ports;
 }
 

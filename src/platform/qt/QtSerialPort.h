@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QTimer>
+#include <map>
 #include <string>
 
 #include "platform/OneShotTimer.h"
@@ -35,6 +36,9 @@ public:
     }
 
 private:
+    // The device of every port number from 1 to upTo, or to the count of
+    // present devices when that is larger; numbers that name none are left out.
+    std::map<int, std::string> DeviceMap(int upTo) const;
     void OnReadyRead();
     void OnError(QSerialPort::SerialPortError error);
 
