@@ -1,9 +1,9 @@
 // kvcps-cli: the program's document commands for scripts and tests, on the
 // same core as the graphical program.
-#include <cstring>
-#include <optional>
-#include <fstream>
+#include <algorithm>
+#include <cctype>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>

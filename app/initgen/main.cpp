@@ -53,10 +53,10 @@ struct FieldSetter {
             prefix = full;
             T::VisitFields(field, *this);
             prefix = saved;
-        } else if constexpr (requires { std::tuple_size<T>::value; }) {
+        } else if constexpr (kv::IsStdArray<T>::value) {
             for (std::size_t i = 0; i < field.size(); ++i)
                 (*this)((std::string(name) + "[" + std::to_string(i) + "]").c_str(), field[i]);
-        } else if constexpr (requires { field.Str(); }) {
+        } else if constexpr (kv::kIsFixedText<T>) {
             if (full == path && isText) { field = value; done = true; }
         } else if constexpr (std::is_integral_v<T>) {
             if (full == path && !isText) { field = static_cast<T>(std::stoi(value)); done = true; }

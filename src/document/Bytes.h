@@ -44,7 +44,6 @@ public:
     {
         for (std::size_t i = 0; i < N; ++i) t.Data()[i] = static_cast<char>(Next());
     }
-    std::size_t Position() const { return pos_; }
 
 private:
     std::uint8_t Next() { return pos_ < size_ ? data_[pos_++] : (++pos_, 0); }

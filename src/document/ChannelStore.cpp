@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "document/Codecs.h"
+#include "platform/PlainText.h"
 
 namespace kv {
 
@@ -16,19 +17,14 @@ constexpr long long kUnitsPerMHz = 100000;  // frequencies in units of 10 Hz
 constexpr long long kRaster5k = 500;
 constexpr long long kRaster625 = 625;
 
-std::string_view TrimBlanks(std::string_view t)
-{
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
-    return t;
-}
+// MHz in units of 10 Hz; the default rounding mode rounds halves to even.
+long long MhzToUnits(double mhz) { return std::llround(std::nearbyint(mhz * kUnitsPerMHz)); }
 
-// A MHz text in units of 10 Hz; the default rounding mode rounds halves to even.
 std::optional<long long> ToUnits(std::string_view mhzText)
 {
     const auto v = ParseNumber(mhzText);
     if (!v) return std::nullopt;
-    return std::llround(std::nearbyint(*v * kUnitsPerMHz));
+    return MhzToUnits(*v);
 }
 
 // "#0.00000" of a count of 10 Hz units, exactly.
@@ -135,13 +131,12 @@ bool FixBusyLock(RadioDataRec& doc, int chNum)
 void SnapChannelToStep(ChInfoRec& ch, const ChannelEnv& env)
 {
     const std::string rxRecord = StripText(ch.RxFreq.Str());
-    if (IsNoFreq(rxRecord) || !IsNumeric(rxRecord)) return;
+    if (!IsNumeric(rxRecord)) return;  // no frequency or an unreadable one
 
     const auto rx = ToUnits(FreqToDisplay(env.services, env.model, rxRecord));
     if (!rx) return;
     long long f = *rx;
-    const long long bandLow = std::llround(std::nearbyint(env.model.BandLow * kUnitsPerMHz));
-    ch.RxStep625 = SnapToRaster(f, bandLow);
+    ch.RxStep625 = SnapToRaster(f, MhzToUnits(env.model.BandLow));
     ch.RxFreq = FreqToRecord(env.model, UnitsToText(f));
 
     long long o = std::llabs(ToUnits(OffsetToDisplay(ch.Offset.Str(), ch.ShiftDir)).value_or(0));
@@ -149,6 +144,8 @@ void SnapChannelToStep(ChInfoRec& ch, const ChannelEnv& env)
     const char* sign = ch.ShiftDir == 1 ? "-" : ch.ShiftDir == 2 ? "+" : "";
     SetTx(ch, env, sign + UnitsToText(o), true);
 }
+
+namespace {
 
 void StoreRecordField(RadioDataRec& doc, ChInfoRec& ch, const ChannelEnv& env, int fieldId, const std::string& value)
 {
@@ -171,13 +168,9 @@ void StoreRecordField(RadioDataRec& doc, ChInfoRec& ch, const ChannelEnv& env, i
     case kFieldName:
         if (ch.ChNum <= 128) ch.ChName = value;
         return;
-    case kFieldIdCode: {
-        std::string_view code = value;
-        code = code.substr(0, code.find('\0'));
-        while (!code.empty() && code.back() == ' ') code.remove_suffix(1);
-        ch.IdCode = code;
+    case kFieldIdCode:
+        ch.IdCode = StripText(std::string_view(value).substr(0, value.find('\0')));
         return;
-    }
     default: break;
     }
 
@@ -223,6 +216,8 @@ void StoreRecordField(RadioDataRec& doc, ChInfoRec& ch, const ChannelEnv& env, i
     default: break;
     }
 }
+
+}  // namespace
 
 void StoreCellValue(RadioDataRec& doc, const ChannelEnv& env, int row, int fieldId, const std::string& value)
 {

@@ -44,7 +44,6 @@ struct ChannelEnv {
 // row = channel number 1..129. Views are told through services.views:
 // ChannelRowChanged(row), then DetailEditorRefresh().
 void StoreCellValue(RadioDataRec& doc, const ChannelEnv& env, int row, int fieldId, const std::string& value);
-void StoreRecordField(RadioDataRec& doc, ChInfoRec& ch, const ChannelEnv& env, int fieldId, const std::string& value);
 void SnapChannelToStep(ChInfoRec& ch, const ChannelEnv& env);
 
 // True when the channel has a guard tone for busy lockout value 2: its TxTone

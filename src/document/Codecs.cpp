@@ -4,19 +4,13 @@
 #include <cmath>
 #include <system_error>
 
+#include "platform/PlainText.h"
+
 namespace kv {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view TrimBlanks(std::string_view t)
-{
-    while (!t.empty() && IsBlank(t.front())) t.remove_prefix(1);
-    while (!t.empty() && IsBlank(t.back())) t.remove_suffix(1);
-    return t;
-}
 
 // Fixed-point text with at least intDigits integer digits. The value is first
 // taken to 15 significant digits and then rounded half away from zero, so a
@@ -98,11 +92,6 @@ std::optional<double> RecordFreqValue(std::string_view record)
     t += '.';
     if (record.size() > 3) t += record.substr(3);
     return ParseNumber(t);
-}
-
-bool IsNoFrequency(std::string_view stripped)
-{
-    return stripped == "FFFFFFFF" || TrimBlanks(stripped).empty();
 }
 
 // Signed offset in MHz, from the offset record form and the shift direction.
@@ -187,6 +176,12 @@ std::string StripText(std::string_view text)
     return std::string(text);
 }
 
+bool IsNoFreq(std::string_view recordText)
+{
+    const std::string t = StripText(recordText);
+    return t.empty() || t == "FFFFFFFF";
+}
+
 std::string FormatFreq(double value) { return FormatFixed(value, 1, 5); }
 
 std::string DtmfDigitsToDisplay(std::string_view code)
@@ -212,7 +207,8 @@ std::string DtmfDigitsToRadio(std::string_view code)
 std::string FreqToDisplay(const CoreServices& s, const ModelState& model, std::string_view recordText)
 {
     const std::string t = StripText(recordText);
-    if (IsNoFrequency(t)) return {};
+    // Blanks with tabs among them name no frequency either.
+    if (IsNoFreq(recordText) || TrimBlanks(t).empty()) return {};
     std::optional<double> value;
     if (IsNumeric(t)) value = RecordFreqValue(t);
     if (!value) {
@@ -264,7 +260,7 @@ std::string TxToDisplay(std::string_view rxRecord, std::string_view offsetRecord
     if (useOffset) return OffsetToDisplay(offsetRecord, shiftDir);
     const std::string rx = StripText(rxRecord);
     // Without a receive frequency there is no transmit frequency to show.
-    if (IsNoFrequency(rx) || !IsNumeric(rx)) return {};
+    if (!IsNumeric(rx)) return {};
     const auto rxValue = RecordFreqValue(rx);
     if (!rxValue) return {};
     double tx = *rxValue;

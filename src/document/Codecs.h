@@ -20,6 +20,8 @@ bool IsNumeric(std::string_view text);
 
 // Trailing blanks removed, then cut before the first NUL.
 std::string StripText(std::string_view text);
+// A frequency record text that names no frequency ("FFFFFFFF" or blank).
+bool IsNoFreq(std::string_view recordText);
 // "#0.00000" with a point.
 std::string FormatFreq(double value);
 

@@ -7,12 +7,6 @@
 
 namespace kv {
 
-bool IsNoFreq(const std::string& recordText)
-{
-    const std::string t = StripText(recordText);
-    return t.empty() || t == "FFFFFFFF";
-}
-
 std::optional<int> FindChannel(const RadioDataRec& doc, int chNum)
 {
     const int count = std::clamp<int>(doc.ChCount, 0, kMaxChannelEntries);

@@ -34,8 +34,6 @@ struct DocumentState {
 std::optional<int> FindChannel(const RadioDataRec& doc, int chNum);
 bool IsChannelUsed(const RadioDataRec& doc, int chNum);
 bool IsChannelScanned(const RadioDataRec& doc, int chNum);
-// A frequency record text that names no frequency ("FFFFFFFF" or blank).
-bool IsNoFreq(const std::string& recordText);
 
 // Adds channel chNum at the end with the display frequency freqDisplay, then
 // reconciles the option fields. Does nothing when the list is full, the

@@ -11,19 +11,6 @@
 namespace kv {
 namespace {
 
-template <class T>
-struct FixedTextWidth : std::integral_constant<std::size_t, 0> {};
-template <std::size_t N>
-struct FixedTextWidth<FixedText<N>> : std::integral_constant<std::size_t, N> {};
-
-template <class T>
-constexpr bool kIsFixedText = FixedTextWidth<T>::value != 0;
-
-template <class T>
-struct IsStdArray : std::false_type {};
-template <class T, std::size_t N>
-struct IsStdArray<std::array<T, N>> : std::true_type {};
-
 // ---------------------------------------------------------------- writing
 
 class JsonWriter {

@@ -1,7 +1,6 @@
 #include "document/DocumentText.h"
 
 #include <algorithm>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -9,14 +8,6 @@
 
 namespace kv {
 namespace {
-
-template <class T>
-struct IsStdArray : std::false_type {};
-template <class T, std::size_t N>
-struct IsStdArray<std::array<T, N>> : std::true_type {};
-
-template <class T>
-constexpr bool kIsFixedText = requires(const T& t) { t.Str(); T::Size(); };
 
 // Texts may hold any byte; the report stays ASCII so it reads the same in
 // every terminal.

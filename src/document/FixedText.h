@@ -36,4 +36,9 @@ private:
     std::array<char, N> bytes_{};
 };
 
+template <class T>
+constexpr bool kIsFixedText = false;
+template <std::size_t N>
+constexpr bool kIsFixedText<FixedText<N>> = true;
+
 }  // namespace kv

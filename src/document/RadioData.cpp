@@ -15,7 +15,7 @@ struct Walker {
         using U = std::remove_const_t<T>;
         if constexpr (FieldRecord<U>) {
             U::VisitFields(field, *this);
-        } else if constexpr (requires { std::tuple_size<U>::value; }) {
+        } else if constexpr (IsStdArray<U>::value) {
             for (auto& element : field) (*this)(name, element);
         } else {
             inner(name, field);

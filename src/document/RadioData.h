@@ -19,6 +19,12 @@ using Byte = std::uint8_t;
 template <class T>
 concept FieldRecord = requires { T::kIsRecord; };
 
+// A fixed-length array of fields, walked element by element.
+template <class T>
+struct IsStdArray : std::false_type {};
+template <class T, std::size_t N>
+struct IsStdArray<std::array<T, N>> : std::true_type {};
+
 constexpr int kMaxChannelEntries = 129;
 constexpr int kVfoChannel = 129;
 constexpr int kFmPresetCount = 20;

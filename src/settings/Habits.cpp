@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "document/Bytes.h"
+
 namespace kv {
 
 namespace {
@@ -21,22 +23,19 @@ void LoadHabits(const FileSystem& fs, const std::string& appFolder, HabitRec& ha
     habits = HabitRec{};
     const auto bytes = fs.Read(JoinPath(appFolder, std::string(kHabitFileName)), kHabitFileSize);
     if (!bytes || bytes->size() < kHabitFileSize) return;
-    std::size_t at = 0;
+    ByteReader in(bytes->data(), bytes->size());
     for (std::int16_t* flag : Flags(habits)) {
-        const auto value = static_cast<std::uint16_t>((*bytes)[at] | ((*bytes)[at + 1] << 8));
+        std::int16_t value = 0;
+        in("", value);
         *flag = value != 0 ? -1 : 0;
-        at += 2;
     }
 }
 
 void SaveHabits(FileSystem& fs, const std::string& appFolder, const HabitRec& habits)
 {
     Bytes bytes;
-    for (const std::int16_t* flag : Flags(habits)) {
-        const auto value = static_cast<std::uint16_t>(*flag);
-        bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(value >> 8));
-    }
+    ByteWriter out(bytes);
+    for (const std::int16_t* flag : Flags(habits)) out("", *flag);
     fs.WriteReplacing(JoinPath(appFolder, std::string(kHabitFileName)), bytes);
 }
 

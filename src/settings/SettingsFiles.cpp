@@ -3,39 +3,23 @@
 #include <charconv>
 
 #include "platform/IniFile.h"
+#include "platform/PlainText.h"
 
 namespace kv {
 
 namespace {
 
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 std::string SetupText(const std::string& path, std::string_view key)
 {
-    return std::string(Trim(ReadProfileText(path, kSetupSection, key, {}, kSetupTextMaxChars)));
+    return std::string(TrimBlanks(ReadProfileText(path, kSetupSection, key, {}, kSetupTextMaxChars)));
 }
 
 // "0" is false and any other number true; the words True and False are taken as well.
 std::optional<bool> ParseBool(std::string_view text)
 {
     if (const auto n = ParseInt16(text)) return *n != 0;
-    if (EqualsNoCase(text, "true")) return true;
-    if (EqualsNoCase(text, "false")) return false;
+    if (SameTextNoCase(text, "true")) return true;
+    if (SameTextNoCase(text, "false")) return false;
     return std::nullopt;
 }
 
@@ -72,7 +56,7 @@ std::string VersionIniPath(const std::string& rootFolder) { return JoinPath(root
 
 std::optional<std::int16_t> ParseInt16(std::string_view text)
 {
-    text = Trim(text);
+    text = TrimBlanks(text);
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
         if (!text.empty() && text.front() == '-') return std::nullopt;

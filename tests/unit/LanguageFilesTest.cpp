@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "settings/Language.h"
+
 namespace {
 
 struct IdRange {
@@ -41,24 +43,6 @@ std::vector<int> RequiredIds()
     for (const IdRange& r : kRequiredIds)
         for (int id = r.first; id <= r.last; ++id) ids.push_back(id);
     return ids;
-}
-
-// The section the lookup reads an id from.
-std::string SectionOf(int id)
-{
-    struct Row {
-        int last;
-        const char* name;
-    };
-    static constexpr Row kRows[] = {
-        {8999, "OTHER"},   {9999, "Msg"},      {10999, "Menu"},  {11999, "ToolBar"},     {12999, "Main"},
-        {13999, "Model"},  {14999, "ChannelInfo"}, {15999, "ChannelEdit"}, {16999, "Option"}, {17999, "Radio"},
-        {18999, "DTMF"},   {19999, "TestFre"}, {20999, "EMG"},   {21999, "Local"},       {22999, "Port"},
-        {23999, "Lang"},   {24999, "About"},   {25999, "CHEdit"}, {26999, "CHBatch"},
-    };
-    for (const Row& row : kRows)
-        if (id <= row.last) return row.name;
-    return "Others";
 }
 
 // Number of characters of a UTF-8 text; nothing when the bytes are not UTF-8.
@@ -93,7 +77,7 @@ struct LangFile {
 
     const std::string* Find(int id) const
     {
-        const auto s = sections.find(SectionOf(id));
+        const auto s = sections.find(kv::LangSection(id));
         if (s == sections.end()) return nullptr;
         const auto k = s->second.find(std::to_string(id));
         return k == s->second.end() ? nullptr : &k->second;
@@ -162,8 +146,8 @@ std::vector<std::string> FormFaults(const LangFile& file)
                                    key.front() != '0' && key.size() <= 6;
             if (!decimalId)
                 faults.push_back(where + "key is not a text id");
-            else if (SectionOf(std::stoi(key)) != section)
-                faults.push_back(where + "belongs in [" + SectionOf(std::stoi(key)) + "]");
+            else if (kv::LangSection(std::stoi(key)) != section)
+                faults.push_back(where + "belongs in [" + kv::LangSection(std::stoi(key)) + "]");
             const auto chars = Utf8Chars(value);
             if (!chars)
                 faults.push_back(where + "not UTF-8");
@@ -218,7 +202,7 @@ TEST_P(LanguageFile, HoldsEveryTextInTheSectionOfItsId)
     for (const int id : RequiredIds()) {
         const std::string* value = file.Find(id);
         if (value == nullptr || value->find_first_not_of(" \t") == std::string::npos)
-            missing.push_back(std::to_string(id) + " in [" + SectionOf(id) + "]");
+            missing.push_back(std::to_string(id) + " in [" + kv::LangSection(id) + "]");
     }
     EXPECT_TRUE(missing.empty()) << "no text for" << Join(missing);
 }
