@@ -4,6 +4,7 @@
 // at least the receive threshold of bytes is buffered; the listener then
 // reads everything that is there.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,14 @@ public:
     virtual std::vector<int> ListSerialPorts() const = 0;
     // The device a port number names ("" when none), for dialogs.
     virtual std::string DeviceName(int port) const { (void)port; return {}; }
+    // The devices of ports 1..upTo that name one, in one pass (dialogs refresh often).
+    virtual std::map<int, std::string> DeviceNames(int upTo) const
+    {
+        std::map<int, std::string> names;
+        for (int n = 1; n <= upTo; ++n)
+            if (std::string d = DeviceName(n); !d.empty()) names[n] = std::move(d);
+        return names;
+    }
 
 protected:
     SerialPortListener* listener_ = nullptr;

@@ -55,6 +55,18 @@ std::string QtSerialPort::DeviceName(int port) const
     return {};
 }
 
+std::map<int, std::string> QtSerialPort::DeviceNames(int upTo) const
+{
+    if (deviceOverride_.empty()) {
+        auto names = DeviceMap(upTo);
+        names.erase(names.upper_bound(upTo), names.end());
+        return names;
+    }
+    std::map<int, std::string> names;
+    for (int n = 1; n <= upTo; ++n) names[n] = deviceOverride_;
+    return names;
+}
+
 std::vector<int> QtSerialPort::ListSerialPorts() const
 {
     if (!deviceOverride_.empty()) return {overrideNumber_};

@@ -26,6 +26,7 @@ public:
     Bytes ReadAll() override;
     std::vector<int> ListSerialPorts() const override;
     std::string DeviceName(int port) const override;
+    std::map<int, std::string> DeviceNames(int upTo) const override;
 
     // A port given as a device path instead of a number (command line): every
     // number names that device, and it is the only port there is.

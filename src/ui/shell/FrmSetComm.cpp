@@ -70,11 +70,12 @@ void FrmSetComm::ShowAvailablePorts()
         for (const int n : port_.ListSerialPorts())
             if (n >= 1 && n <= kPortCount) present[n - 1] = true;
     }
+    const auto devices = port_.DeviceNames(kPortCount);
     for (int i = 0; i < kPortCount; ++i) {
         QString text = prefix + QString::number(i + 1);
         // The number is what is stored; the device tells the user which adapter it is.
-        const std::string device = port_.DeviceName(i + 1);
-        if (!device.empty()) text += QStringLiteral("  (%1)").arg(ToQ(device));
+        if (const auto it = devices.find(i + 1); it != devices.end())
+            text += QStringLiteral("  (%1)").arg(ToQ(it->second));
         Option1[i]->setText(text);
         Option1[i]->setEnabled(present[i]);
     }
