@@ -37,6 +37,7 @@ constexpr std::int64_t kNanosPerSecond = 1000000000;
 constexpr int kLineBytesPerSecond = 960;       // 9600 baud, 10 bits per byte
 constexpr std::int64_t kPiecePauseNs = 5000000;  // between the pieces of a split reply
 constexpr std::int64_t kNoHostPollNs = 100000000;
+constexpr std::int64_t kLateReplyNs = 200000000;  // beyond the host's 150 ms response timer
 
 const char* const kHelp =
     "Usage: kvradiosim [OPTIONS]\n"
@@ -66,6 +67,11 @@ const char* const kHelp =
     "  --bad-checksum A[,A..] answer the first read of these blocks with a wrong checksum\n"
     "  --repeat A[,A..]       answer the first write of these blocks with 0A, store nothing\n"
     "  --split N              deliver every reply in N pieces\n"
+    "  --late A[,A..]         answer the first read or write of these blocks only\n"
+    "                         after the host's 150 ms response timer has fired\n"
+    "                         (a write is stored all the same)\n"
+    "  --duplicate-ack A[,A..]\n"
+    "                         acknowledge the first write of these blocks twice\n"
     "  --unplug-after N       vanish (close the terminal, exit 0) after N blocks\n"
     "                         read or written\n"
     "Other:\n"
@@ -170,6 +176,8 @@ Options ParseOptions(int argc, char** argv)
         else if (arg == "--drop-replies") c.DropFirstReplies = static_cast<int>(NumberIn(arg, value(), 0, 1000000));
         else if (arg == "--bad-checksum") c.BadChecksumBlocks = Addresses(arg, value());
         else if (arg == "--repeat") c.RepeatBlocks = Addresses(arg, value());
+        else if (arg == "--late") c.LateReplyBlocks = Addresses(arg, value());
+        else if (arg == "--duplicate-ack") c.DuplicateAckBlocks = Addresses(arg, value());
         else if (arg == "--split") c.SplitPieces = static_cast<int>(NumberIn(arg, value(), 1, 64));
         else if (arg == "--unplug-after") c.UnplugAfterBlocks = static_cast<int>(NumberIn(arg, value(), 0, 1000000));
         else if (arg == "--verbose") { flag(); o.verbose = true; }
@@ -343,6 +351,10 @@ int Serve(const Options& o)
         const std::size_t seen = radio.Requests().size();
         line.Arrived(static_cast<std::size_t>(n));
         line.Send(radio.Receive(kv::Bytes(buffer, buffer + n)));
+        if (const auto late = radio.TakeLateReplies(); !late.empty()) {
+            SleepUntil(Now() + kLateReplyNs);
+            line.Send(late);
+        }
         const auto& requests = radio.Requests();
         if (std::find(requests.begin() + static_cast<std::ptrdiff_t>(seen), requests.end(), "END") != requests.end() &&
             !SaveMemory(o.memoryFile, radio.Memory()))

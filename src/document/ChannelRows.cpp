@@ -34,14 +34,17 @@ void CopyToClipboard(const RadioDataRec& doc, int row, ChannelClipboard& clipboa
     clipboard.ChClipboardFull = true;
 }
 
-void ClearChannel(RadioDataRec& doc, int row, ViewNotifier& views)
+// Building blocks of the whole row commands; alone they may leave numbers unsound.
+static void ClearChannel(RadioDataRec& doc, int row, ViewNotifier& views)
 {
     if (IsMemoryRow(row)) RemoveChannelNum(doc, row);
     views.ChannelRowChanged(row);
 }
 
-void CloseGapAt(RadioDataRec& doc, int row, ViewNotifier& views)
+static void CloseGapAt(RadioDataRec& doc, int row, ViewNotifier& views)
 {
+    // Whatever still holds the number would share it with the channel moving down.
+    if (IsMemoryRow(row)) RemoveChannelNum(doc, row);
     for (int i = 0; i < EntryCount(doc); ++i) {
         Integer& num = doc.Channels[i].ChNum;
         if (num > row && num <= kLastMemoryChannel) --num;
@@ -49,7 +52,7 @@ void CloseGapAt(RadioDataRec& doc, int row, ViewNotifier& views)
     views.AllChannelsChanged();
 }
 
-void OpenGapAt(RadioDataRec& doc, int row, ViewNotifier& views)
+static void OpenGapAt(RadioDataRec& doc, int row, ViewNotifier& views)
 {
     if (!IsMemoryRow(row)) return;
     // Channel 128 is found before renumbering, or the former 127 would be taken for it;
@@ -66,7 +69,7 @@ void OpenGapAt(RadioDataRec& doc, int row, ViewNotifier& views)
     views.AllChannelsChanged();
 }
 
-void PasteFromClipboard(RadioDataRec& doc, int row, const ChannelClipboard& clipboard, ViewNotifier& views)
+static void PasteFromClipboard(RadioDataRec& doc, int row, const ChannelClipboard& clipboard, ViewNotifier& views)
 {
     if (!clipboard.ChClipboardFull || row < 1 || row > kVfoChannel) return;
     if (const auto index = FindChannel(doc, row)) {
@@ -81,11 +84,43 @@ void PasteFromClipboard(RadioDataRec& doc, int row, const ChannelClipboard& clip
     views.ChannelRowChanged(row);
 }
 
+void DeleteRow(RadioDataRec& doc, int row, bool closeGap, ViewNotifier& views)
+{
+    ClearChannel(doc, row, views);
+    if (closeGap) CloseGapAt(doc, row, views);
+    ReconcileChannelRefs(doc, views);
+}
+
+void CutRow(RadioDataRec& doc, int row, ChannelClipboard& clipboard, bool closeGap, ViewNotifier& views)
+{
+    CopyToClipboard(doc, row, clipboard);
+    DeleteRow(doc, row, closeGap, views);
+}
+
+void InsertRow(RadioDataRec& doc, int row, ViewNotifier& views)
+{
+    OpenGapAt(doc, row, views);
+    ClearChannel(doc, row, views);
+    ReconcileChannelRefs(doc, views);
+}
+
+void PasteRow(RadioDataRec& doc, int row, const ChannelClipboard& clipboard, bool insert, ViewNotifier& views)
+{
+    // The VFO row is only ever overwritten: nothing moves for it.
+    if (insert && IsMemoryRow(row)) {
+        OpenGapAt(doc, row, views);
+        ClearChannel(doc, row, views);
+    }
+    PasteFromClipboard(doc, row, clipboard, views);
+    ReconcileChannelRefs(doc, views);
+}
+
 int MoveChannelUp(RadioDataRec& doc, int row, ViewNotifier& views)
 {
     if (!IsMemoryRow(row)) return row;
     const int target = row == 1 ? kLastMemoryChannel : row - 1;
     SwapNumbers(doc, row, target, views);
+    ReconcileChannelRefs(doc, views);
     return target;
 }
 
@@ -94,6 +129,7 @@ int MoveChannelDown(RadioDataRec& doc, int row, ViewNotifier& views)
     if (!IsMemoryRow(row)) return row;
     const int target = row == kLastMemoryChannel ? 1 : row + 1;
     SwapNumbers(doc, row, target, views);
+    ReconcileChannelRefs(doc, views);
     return target;
 }
 

@@ -17,8 +17,16 @@ constexpr long long kUnitsPerMHz = 100000;  // frequencies in units of 10 Hz
 constexpr long long kRaster5k = 500;
 constexpr long long kRaster625 = 625;
 
+// Far beyond any radio frequency, and far inside what the unit count can hold.
+constexpr double kMaxMhz = 1e6;
+
 // MHz in units of 10 Hz; the default rounding mode rounds halves to even.
-long long MhzToUnits(double mhz) { return std::llround(std::nearbyint(mhz * kUnitsPerMHz)); }
+// Values beyond kMaxMhz have no unit count.
+std::optional<long long> MhzToUnits(double mhz)
+{
+    if (!std::isfinite(mhz) || std::fabs(mhz) > kMaxMhz) return std::nullopt;
+    return std::llround(std::nearbyint(mhz * kUnitsPerMHz));
+}
 
 std::optional<long long> ToUnits(std::string_view mhzText)
 {
@@ -78,8 +86,9 @@ std::string ClampOffsetEntry(const ChInfoRec& ch, const ChannelEnv& env, const s
     // Without a receive frequency there is no transmit frequency to clamp.
     if (!rx) return value;
     const std::string t = NormalizeFreq(env.services, env.model, FormatFreq(*offset + *rx), true);
-    const long long difference = std::llabs(*ToUnits(t) - *ToUnits(r));
-    return typed.front() + UnitsToShortText(difference);
+    const auto tx = ToUnits(t), rxUnits = ToUnits(r);
+    if (!tx || !rxUnits) return value;
+    return typed.front() + UnitsToShortText(std::llabs(*tx - *rxUnits));
 }
 
 // The raster a value in 10 Hz units lies on: 5 kHz, else 6.25 kHz, else cut
@@ -131,12 +140,14 @@ bool FixBusyLock(RadioDataRec& doc, int chNum)
 void SnapChannelToStep(ChInfoRec& ch, const ChannelEnv& env)
 {
     const std::string rxRecord = StripText(ch.RxFreq.Str());
-    if (!IsNumeric(rxRecord)) return;  // no frequency or an unreadable one
+    if (IsNoFreq(rxRecord) || !IsNumeric(rxRecord)) return;  // no frequency or an unreadable one
 
     const auto rx = ToUnits(FreqToDisplay(env.services, env.model, rxRecord));
     if (!rx) return;
+    const auto origin = MhzToUnits(env.model.BandLow);
+    if (!origin) return;
     long long f = *rx;
-    ch.RxStep625 = SnapToRaster(f, MhzToUnits(env.model.BandLow));
+    ch.RxStep625 = SnapToRaster(f, *origin);
     ch.RxFreq = FreqToRecord(env.model, UnitsToText(f));
 
     long long o = std::llabs(ToUnits(OffsetToDisplay(ch.Offset.Str(), ch.ShiftDir)).value_or(0));

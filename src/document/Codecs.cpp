@@ -1,5 +1,6 @@
 #include "document/Codecs.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -176,10 +177,16 @@ std::string StripText(std::string_view text)
     return std::string(text);
 }
 
+bool IsRecordDigits(std::string_view recordText)
+{
+    const std::string t = StripText(recordText);
+    return !t.empty() && std::all_of(t.begin(), t.end(), IsDigit);
+}
+
 bool IsNoFreq(std::string_view recordText)
 {
     const std::string t = StripText(recordText);
-    return t.empty() || t == "FFFFFFFF";
+    return t.empty() || t == "FFFFFFFF" || (IsNumeric(t) && !IsRecordDigits(t));
 }
 
 std::string FormatFreq(double value) { return FormatFixed(value, 1, 5); }
@@ -247,7 +254,7 @@ std::string NormalizeFreq(const CoreServices& s, const ModelState& model, std::s
 std::string OffsetToDisplay(std::string_view offsetRecord, int shiftDir)
 {
     std::string t = StripText(offsetRecord);
-    if (t.empty() || !IsNumeric(t)) t = "0000000";
+    if (!IsRecordDigits(t)) t = "0000000";
     const std::string composed =
         t.substr(0, 2) + "." + (t.size() > 5 ? t.substr(t.size() - 5) : t);
     const double value = ParseNumber(composed).value_or(0);
@@ -260,7 +267,7 @@ std::string TxToDisplay(std::string_view rxRecord, std::string_view offsetRecord
     if (useOffset) return OffsetToDisplay(offsetRecord, shiftDir);
     const std::string rx = StripText(rxRecord);
     // Without a receive frequency there is no transmit frequency to show.
-    if (!IsNumeric(rx)) return {};
+    if (IsNoFreq(rx) || !IsNumeric(rx)) return {};
     const auto rxValue = RecordFreqValue(rx);
     if (!rxValue) return {};
     double tx = *rxValue;

@@ -20,7 +20,12 @@ bool IsNumeric(std::string_view text);
 
 // Trailing blanks removed, then cut before the first NUL.
 std::string StripText(std::string_view text);
-// A frequency record text that names no frequency ("FFFFFFFF" or blank).
+// A record text of plain digits only (trailing blanks and NUL aside): the
+// only form a stored frequency or offset takes; it always fits the field.
+bool IsRecordDigits(std::string_view recordText);
+// A frequency record text that names no frequency: "FFFFFFFF", blank, or a
+// number-like text that is not plain digits ("9e99", "-4351250"), which no
+// conversion could take safely.
 bool IsNoFreq(std::string_view recordText);
 // "#0.00000" with a point.
 std::string FormatFreq(double value);

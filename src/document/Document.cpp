@@ -99,9 +99,11 @@ void ReconcileChannelRefs(RadioDataRec& doc, ViewNotifier& views)
     }
 }
 
+Integer IdLengthFor(const DTMFRec& dtmf) { return dtmf.Signaling != 0 ? 3 : 10; }
+
 void ApplyIdLengthRule(RadioDataRec& doc, ViewNotifier& views)
 {
-    const Integer len = doc.DTMF.Signaling != 0 ? 3 : 10;
+    const Integer len = IdLengthFor(doc.DTMF);
     const int count = std::clamp<int>(doc.ChCount, 0, kMaxChannelEntries);
     for (int i = 0; i < count; ++i) {
         ChInfoRec& ch = doc.Channels[i];

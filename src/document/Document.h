@@ -44,6 +44,8 @@ void AppendChannel(RadioDataRec& doc, const ModelState& model, ViewNotifier& vie
 void RemoveChannelAt(RadioDataRec& doc, int index);
 void RemoveChannelNum(RadioDataRec& doc, int chNum);
 void ReconcileChannelRefs(RadioDataRec& doc, ViewNotifier& views);
+// The own ID code length of the signalling: 3 digits when it is on, else up to 10.
+Integer IdLengthFor(const DTMFRec& dtmf);
 void ApplyIdLengthRule(RadioDataRec& doc, ViewNotifier& views);
 
 void CommitToTmp(DocumentState& state);

@@ -10,14 +10,14 @@ namespace kv {
 namespace {
 
 constexpr std::uint8_t kAck = 0x06;
-constexpr std::uint8_t kRepeat = 0x0A;
 constexpr int kImageEnd = 4863;        // 0x12FF
 constexpr int kInfoStart = 5104;       // 0x13F0: the first block sent is 0x1400
 constexpr int kInfoEnd = 5631;         // 0x15FF
+constexpr int kIdentBlock = 0x12F0;    // the radio may keep its own identity there: never compared
+constexpr int kMaxDrainEvents = 64;    // a line that never falls quiet ends the attempt
 inline constexpr std::string_view kSoftwareCode = "V200";
 
 bool IsAck(const Bytes& r) { return r.size() == 1 && r[0] == kAck; }
-bool IsRepeat(const Bytes& r) { return r.size() == 1 && r[0] == kRepeat; }
 bool IsProgramAck(const Bytes& r) { return r.size() == 3 && r[0] == 'R' && r[1] == 'V' && r[2] == kAck; }
 bool IsIdentReply(const Bytes& r) { return r.size() == 16 && r[0] == 'P' && r[15] == kAck; }
 
@@ -187,6 +187,9 @@ bool LinkEngine::OpenLinkPort()
     }
     blockSize_ = 16;
     lastPercent_ = 0;
+    verifyFrom_ = 0;
+    rewritten_ = false;
+    testDataRetries_ = 3;
     timer_.Stop();
     blockRetries_.assign(static_cast<std::size_t>(RoundedQuotient(endAddress_, blockSize_)) + 1, 3);
 
@@ -259,7 +262,8 @@ void LinkEngine::SendCurrentBlock()
         return;
     }
     if (blockAddress_ >= endAddress_) {
-        BeginEnd();
+        if (write) SendSyncProbe();
+        else BeginEnd();
         return;
     }
     if (write) {
@@ -316,8 +320,10 @@ void LinkEngine::OnComm()
 {
     Bytes bytes = port_.ReadAll();
     if (promptDepth_ > 0 || !receiving_) return;
+    surplus_ = false;
     if (threshold_ == rxExpected_) {
-        if (bytes.size() > static_cast<std::size_t>(rxExpected_)) bytes.resize(static_cast<std::size_t>(rxExpected_));
+        surplus_ = bytes.size() > static_cast<std::size_t>(rxExpected_);
+        if (surplus_) bytes.resize(static_cast<std::size_t>(rxExpected_));
         rxBuffer_ = bytes;
         Dispatch(rxBuffer_);
         return;
@@ -363,14 +369,11 @@ void LinkEngine::Dispatch(const Bytes& reply)
     }
     // Each awaited reply is taken once: a late duplicate never advances the session twice.
     const Awaiting awaited = awaiting_;
+    if (Kind() == kCommWrite && WriteState() == 4 && DispatchWriteBlock(reply, awaited)) return;
     if (IsAck(reply) && (awaited == Awaiting::WriteAck || awaited == Awaiting::EndAck)) {
         awaiting_ = Awaiting::Nothing;
         timer_.Stop();
         NextStep();
-    } else if (IsRepeat(reply) && awaited == Awaiting::WriteAck && Kind() == kCommWrite) {
-        awaiting_ = Awaiting::Nothing;
-        timer_.Stop();
-        SendCurrentBlock();
     } else if (IsProgramAck(reply) && awaited == Awaiting::ProgramAck) {
         awaiting_ = Awaiting::Nothing;
         timer_.Stop();
@@ -544,6 +547,7 @@ void LinkEngine::OnWaitTimer()
 {
     timer_.Stop();
     if (promptDepth_ > 0) return;
+    const Awaiting awaited = awaiting_;
     awaiting_ = Awaiting::Nothing;
     const bool testMode = ctx_.Doc.Factory.TestMode;
     auto giveUpHandshake = [&] {
@@ -577,7 +581,7 @@ void LinkEngine::OnWaitTimer()
             if (was >= 2) SendPasswordRead();
             else AskRetryAll();
         } else if ((!write && state == 5) || (write && state == 4)) {
-            retryBlock();
+            if (!write || !OnWriteBlockTimeout(awaited)) retryBlock();
         } else if (state == 69) {
             FinishSession(true);  // an unanswered end request still ends a good session
         }
@@ -607,6 +611,145 @@ void LinkEngine::OnWaitTimer()
     }
 }
 
+// ---- the write's block phase ---------------------------------------------------
+
+bool LinkEngine::DispatchWriteBlock(const Bytes& reply, Awaiting awaited)
+{
+    const bool cleanAck = IsAck(reply) && !surplus_;
+    switch (awaited) {
+    case Awaiting::WriteAck:
+        awaiting_ = Awaiting::Nothing;
+        timer_.Stop();
+        if (cleanAck) NextStep();
+        else Resync(blockAddress_);
+        return true;
+    case Awaiting::Drain:
+        // This answers an earlier request: dropped, and the line must fall quiet again.
+        if (--drainLeft_ >= 0) {
+            timer_.Start(kWaitTimerMs);
+        } else {
+            awaiting_ = Awaiting::Nothing;
+            timer_.Stop();
+            AskRetryAll();
+        }
+        return true;
+    case Awaiting::RepairAck:
+        awaiting_ = Awaiting::Nothing;
+        timer_.Stop();
+        if (cleanAck) {
+            rewritten_ = true;
+            SendVerifyRead();
+        } else {
+            RepairStepFailed();
+        }
+        return true;
+    case Awaiting::VerifyBlock:
+        if (!IsValidDataFrame(reply, verifyAddress_) || reply[3] != blockSize_) return true;  // the timer acts
+        awaiting_ = Awaiting::Nothing;
+        timer_.Stop();
+        CheckVerifiedBlock(reply);
+        return true;
+    case Awaiting::SyncProbe:
+        awaiting_ = Awaiting::Nothing;
+        timer_.Stop();
+        if (!surplus_ && IsValidDataFrame(reply, blockAddress_ - blockSize_)) {
+            verifyFrom_ = blockAddress_;
+            BeginEnd();
+        } else {
+            Resync(blockAddress_ - blockSize_);
+        }
+        return true;
+    default: return false;
+    }
+}
+
+bool LinkEngine::OnWriteBlockTimeout(Awaiting awaited)
+{
+    switch (awaited) {
+    case Awaiting::Drain: AfterDrain(); return true;
+    case Awaiting::VerifyBlock:
+    case Awaiting::RepairAck: RepairStepFailed(); return true;
+    case Awaiting::SyncProbe: Resync(blockAddress_ - blockSize_); return true;
+    case Awaiting::WriteAck:
+        if (blockAddress_ < 0) return false;  // the test-data block: asked again from the start
+        Resync(blockAddress_);
+        return true;
+    default: return false;
+    }
+}
+
+void LinkEngine::Resync(int suspectEnd)
+{
+    suspectEnd_ = suspectEnd;
+    verifyAddress_ = verifyFrom_;
+    rewritten_ = false;
+    StartDrain();
+}
+
+void LinkEngine::StartDrain()
+{
+    if (portLost_) {
+        EndOnPortLoss();
+        return;
+    }
+    awaiting_ = Awaiting::Drain;
+    drainLeft_ = kMaxDrainEvents;
+    threshold_ = 1;
+    rxExpected_ = 1;
+    port_.SetReceiveThreshold(1);
+    timer_.Start(kWaitTimerMs);
+}
+
+void LinkEngine::AfterDrain()
+{
+    if (blockAddress_ >= 0) {
+        SendVerifyRead();
+    } else if (testDataRetries_-- > 0) {
+        SendTestDataWrite();  // a single block: sending it again is enough
+    } else {
+        AskRetryAll();
+    }
+}
+
+void LinkEngine::SendVerifyRead() { Send(ReadFrame(verifyAddress_), 22, Awaiting::VerifyBlock); }
+
+void LinkEngine::SendSyncProbe() { Send(ReadFrame(blockAddress_ - blockSize_), 22, Awaiting::SyncProbe); }
+
+void LinkEngine::CheckVerifiedBlock(const Bytes& reply)
+{
+    const bool same = verifyAddress_ != kIdentBlock &&
+                      std::equal(reply.begin() + 4, reply.begin() + 20, image_.begin() + verifyAddress_);
+    if (!same && !rewritten_) {
+        Send(WriteFrame(verifyAddress_, image_.data() + verifyAddress_), 1, Awaiting::RepairAck);
+        return;
+    }
+    if (!same && verifyAddress_ != kIdentBlock) {
+        RepairStepFailed();  // rewritten and acknowledged, yet still different
+        return;
+    }
+    rewritten_ = false;
+    verifyAddress_ += blockSize_;
+    if (verifyAddress_ <= suspectEnd_) {
+        SendVerifyRead();
+        return;
+    }
+    verifyFrom_ = verifyAddress_;
+    blockAddress_ = suspectEnd_;
+    SendNextBlock();
+}
+
+void LinkEngine::RepairStepFailed()
+{
+    const std::size_t index = static_cast<std::size_t>(verifyAddress_ / blockSize_);
+    if (index >= blockRetries_.size() || blockRetries_[index] < 1) {
+        AskRetryAll();
+        return;
+    }
+    --blockRetries_[index];
+    rewritten_ = false;
+    StartDrain();
+}
+
 void LinkEngine::AskRetryAll()
 {
     identRetries_ = 3;
@@ -616,6 +759,9 @@ void LinkEngine::AskRetryAll()
     receiving_ = false;
     if (Ask(kMsgNoAnswer, PromptButtons::OkCancel, PromptIcon::Question) == PromptAnswer::Ok) {
         blockAddress_ = -blockSize_;
+        verifyFrom_ = 0;
+        rewritten_ = false;
+        testDataRetries_ = 3;
         lastPercent_ = 0;
         ui_.SetProgress(0);
         SendProgramRequest();

@@ -74,7 +74,12 @@ public:
     void OnWaitTimer();
 
 private:
-    enum class Awaiting { Nothing, ProgramAck, Ident, PasswordBlock, TestDataBlock, DataBlock, WriteAck, EndAck };
+    // Drain: the line must fall quiet before the next request (late replies are dropped);
+    // VerifyBlock, RepairAck and SyncProbe belong to the write's resynchronisation.
+    enum class Awaiting {
+        Nothing, ProgramAck, Ident, PasswordBlock, TestDataBlock, DataBlock, WriteAck, EndAck,
+        Drain, VerifyBlock, RepairAck, SyncProbe
+    };
 
     int& Kind() { return ctx_.Link.CommOpKind; }
     int& ReadState() { return ctx_.Link.ReadState; }
@@ -107,6 +112,21 @@ private:
     bool RefusedWrite();
     bool CheckRadioModel();
     void StoreBlock(const Bytes& reply);
+
+    // The write's block phase. An acknowledgement carries no block number, so
+    // after any doubt (no answer, 0A, a surplus or stray byte) the engine lets
+    // the line fall quiet, reads back every block since the last sure point up
+    // to the doubtful one and rewrites those that differ. Before END the last
+    // block is read once: a stray acknowledgement still on its way shows there.
+    bool DispatchWriteBlock(const Bytes& reply, Awaiting awaited);
+    bool OnWriteBlockTimeout(Awaiting awaited);
+    void Resync(int suspectEnd);
+    void StartDrain();
+    void AfterDrain();
+    void SendVerifyRead();
+    void SendSyncProbe();
+    void CheckVerifiedBlock(const Bytes& reply);
+    void RepairStepFailed();
     void NextStep();
     void AskRetryAll();
     void AskRetryInfo();
@@ -142,6 +162,13 @@ private:
     std::vector<int> blockRetries_;
     int programTries_ = 0;
     int identRetries_ = 3;
+    bool surplus_ = false;       // the reply just taken had more bytes than awaited
+    int verifyFrom_ = 0;         // blocks below are known written
+    int suspectEnd_ = 0;         // the last block of the range being verified
+    int verifyAddress_ = 0;      // the block being verified
+    bool rewritten_ = false;     // verifyAddress_ was rewritten and acknowledged
+    int drainLeft_ = 0;          // receive events a drain still tolerates
+    int testDataRetries_ = 3;    // resends of the test-data block after doubtful answers
     int promptDepth_ = 0;   // >0 while a message or dialog of the engine is open
     bool portLost_ = false; // the device went away while a box was open
 

@@ -41,6 +41,9 @@ constexpr int kMinIdDigits = 3;
 constexpr int kMaxIdDigits = 10;
 constexpr int kMaxDtmfDigits = 16;
 constexpr int kTotUnit = 15;
+constexpr double kMaxStepCount = 0xFFFFFF;  // three bytes
+constexpr long kMaxRxUnits = 99999999;        // the 8 digits of the record form
+constexpr long kMaxOffsetUnits = 9999999;     // the 7 digits of the record form
 
 std::uint8_t& At(RadioImage& image, int address) { return image[static_cast<std::size_t>(address)]; }
 std::uint8_t At(const RadioImage& image, int address) { return image[static_cast<std::size_t>(address)]; }
@@ -338,16 +341,21 @@ long StepCount(const std::string& digits, bool step625)
     const bool plainDigits = !t.empty() && t.size() <= 15 &&
                              std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (plainDigits) return RoundedQuotient(std::stol(t), step);
+    // Anything else has no count the radio could hold: checked before the
+    // conversion, which is undefined out of range.
     const auto value = ParseNumber(t);
     if (!value) return 0;
-    return static_cast<long>(std::nearbyint(*value / static_cast<double>(step)));
+    const double count = std::nearbyint(*value / static_cast<double>(step));
+    if (!(std::fabs(count) <= kMaxStepCount)) return 0;
+    return static_cast<long>(count);
 }
 
 void PrepareImage(RadioImage& image) { image.fill(0xFF); }
 
 void ChannelToImage(ChInfoRec& ch, const RadioDataRec& doc, RadioImage& image)
 {
-    ch.Invalid = IsNoFreq(ch.RxFreq.Str()) ? 1 : 0;
+    // Only plain digits are a frequency the radio can be given.
+    ch.Invalid = IsNoFreq(ch.RxFreq.Str()) || !IsRecordDigits(ch.RxFreq.Str()) ? 1 : 0;
     const int n = ch.ChNum;
     if (ch.Invalid != 0 || n < 1) return;
     const bool memory = n <= kMemoryChannels;
@@ -360,10 +368,11 @@ void ChannelToImage(ChInfoRec& ch, const RadioDataRec& doc, RadioImage& image)
     // Codes shorter than the radio's minimum are completed with zeros, as the
     // radio would read them back.
     const int c = memory ? kIdCodes + (n - 1) * kRecordSize : kVfoIdCode;
-    std::string id = StripText(ch.IdCode.Str()).substr(0, kMaxIdDigits);
+    // The code is cut to the length rule's digits, so the count always says how many were stored.
+    std::string id = StripText(ch.IdCode.Str()).substr(0, static_cast<std::size_t>(IdLengthFor(doc.DTMF)));
     if (id.size() < kMinIdDigits) id.resize(kMinIdDigits, '0');
     StoreNibbles(image, c, id);
-    At(image, c + 8) = static_cast<std::uint8_t>(doc.DTMF.Signaling == 1 ? kMinIdDigits : static_cast<int>(id.size()));
+    At(image, c + 8) = static_cast<std::uint8_t>(id.size());
 
     if (ch.RxStep625 > 1) ch.RxStep625 = 0;
     if (ch.TxStep625 > 1) ch.TxStep625 = 0;
@@ -376,8 +385,7 @@ void ChannelToImage(ChInfoRec& ch, const RadioDataRec& doc, RadioImage& image)
     At(image, h + 1) = LowByte(static_cast<int>(rxCount >> 8));
     At(image, h + 2) = LowByte(static_cast<int>(rxCount));
 
-    const std::string offset = StripText(ch.Offset.Str());
-    const long offsetCount = offset == "FFFFFFF" || !IsNumeric(offset) ? 0 : StepCount(offset, tx625);
+    const long offsetCount = IsRecordDigits(ch.Offset.Str()) ? StepCount(ch.Offset.Str(), tx625) : 0;
     At(image, h + 3) = LowByte(static_cast<int>(offsetCount >> 8));
     At(image, h + 4) = LowByte(static_cast<int>(offsetCount));
 
@@ -457,6 +465,21 @@ void ImageToChannel(const RadioImage& image, int a, RadioDataRec& doc)
     const bool memory = a < kMemoryChannels;
     if (memory && BitSet(image, kPresentMap, a)) return;
 
+    // A value that does not fit its field or lies outside the radio's band
+    // comes in as no frequency: cutting it would give another, valid-looking one.
+    const int h = memory ? a * kRecordSize : kVfoRecord;
+    const BandRange band = BandLimits(BandTextOf(At(image, kBandCode)));
+    const auto fits = [&](long units, long max) {
+        if (units > max) return false;
+        return band.High <= 0 || (units >= std::lround(band.Low * 100000) && units <= std::lround(band.High * 100000));
+    };
+    const long rxCount = static_cast<long>(At(image, h)) << 16 | At(image, h + 1) << 8 | At(image, h + 2);
+    const long offsetCount = static_cast<long>(At(image, h + 3)) << 8 | At(image, h + 4);
+    const long rxUnits = rxCount * StepOf(GetBits(At(image, h + 7), 6, 1) != 0);
+    const long offsetUnits = offsetCount * StepOf(GetBits(At(image, h + 7), 5, 1) != 0);
+    const bool rxFits = fits(rxUnits, kMaxRxUnits);
+    if (memory && !rxFits) return;  // a memory channel without a frequency is no channel
+
     // The entry keeps what the image does not carry (Spare54, the VFO's name).
     ChInfoRec& ch = doc.Channels[static_cast<std::size_t>(doc.ChCount)];
     ++doc.ChCount;
@@ -471,7 +494,6 @@ void ImageToChannel(const RadioImage& image, int a, RadioDataRec& doc)
     if (!IsNumeric(id)) id = "000";
     ch.IdCode = WithNul(id);
 
-    const int h = memory ? a * kRecordSize : kVfoRecord;
     const std::uint8_t b7 = At(image, h + 7), b8 = At(image, h + 8), b9 = At(image, h + 9);
     ch.RxTone = ToneIndex(At(image, h + 5), GetBits(b7, 7, 1) != 0);
     ch.RxStep625 = GetBits(b7, 6, 1);
@@ -494,10 +516,14 @@ void ImageToChannel(const RadioImage& image, int a, RadioDataRec& doc)
     ch.TxPower = GetBits(b9, 0, 2);
     ch.CallMem = At(image, h + 10);
 
-    const long rxCount = static_cast<long>(At(image, h)) << 16 | At(image, h + 1) << 8 | At(image, h + 2);
-    const long offsetCount = static_cast<long>(At(image, h + 3)) << 8 | At(image, h + 4);
-    ch.RxFreq = ZeroPadded(rxCount * StepOf(ch.RxStep625 != 0), 8);
-    ch.Offset = ZeroPadded(offsetCount * StepOf(ch.TxStep625 != 0), 7);
+    ch.RxFreq = rxFits ? ZeroPadded(rxUnits, 8) : "FFFFFFFF";
+    const long txUnits = ch.ShiftDir == 1 ? rxUnits - offsetUnits : ch.ShiftDir == 2 ? rxUnits + offsetUnits : rxUnits;
+    if (offsetUnits > kMaxOffsetUnits || (ch.ShiftDir != 0 && !fits(txUnits, kMaxRxUnits))) {
+        ch.Offset = "0000000";
+        ch.ShiftDir = 0;
+    } else {
+        ch.Offset = ZeroPadded(offsetUnits, 7);
+    }
 
     if (memory) ch.ChName = ReadText(image, h + 11, 5, true);
 }
@@ -530,10 +556,15 @@ void ImageToDocument(const RadioImage& image, DocumentState& state, CapabilityFl
         doc.EmbMsg.Line[static_cast<std::size_t>(k)] = StripText(ReadText(image, kEmbMsg + k * kRecordSize, 16, false));
 
     MergeCapabilityBits(flags, At(image, kCapabilities));
-    // The codes just read were made for the radio's own signalling, so they
-    // must survive the length rule.
-    const Integer idLen = doc.DTMF.Signaling != 0 ? 3 : 10;
-    for (int i = 0; i < doc.ChCount; ++i) doc.Channels[static_cast<std::size_t>(i)].IdLen = idLen;
+    // The codes just read were made for the radio's own signalling: they take
+    // its length once, here, so the code and its count agree on the next write.
+    const Integer idLen = IdLengthFor(doc.DTMF);
+    for (int i = 0; i < doc.ChCount; ++i) {
+        ChInfoRec& ch = doc.Channels[static_cast<std::size_t>(i)];
+        ch.IdLen = idLen;
+        const std::string id = StripText(ch.IdCode.Str());
+        if (static_cast<int>(id.size()) > idLen) ch.IdCode = WithNul(id.substr(0, static_cast<std::size_t>(idLen)));
+    }
     ApplyIdLengthRule(doc, views);
 }
 

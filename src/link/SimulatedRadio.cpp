@@ -96,7 +96,9 @@ void FillInformationArea(SimMemory& memory)
 SimulatedRadio::SimulatedRadio(SimRadioConfig config)
     : config_(std::move(config)),
       badChecksumsLeft_(config_.BadChecksumBlocks),
-      repeatsLeft_(config_.RepeatBlocks)
+      repeatsLeft_(config_.RepeatBlocks),
+      latesLeft_(config_.LateReplyBlocks),
+      duplicatesLeft_(config_.DuplicateAckBlocks)
 {
     memory_.fill(0xFF);
     FillInformationArea(memory_);
@@ -133,7 +135,8 @@ std::vector<Bytes> SimulatedRadio::Receive(const Bytes& fromHost)
         }
         const Bytes request(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(length));
         pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(length));
-        if (auto reply = Handle(request)) Deliver(std::move(*reply), out);
+        lateNext_ = false;
+        if (auto reply = Handle(request)) Deliver(std::move(*reply), lateNext_ ? late_ : out);
         if (unplugAfterReply_) {
             unplugged_ = true;
             Log(SimEvent::Unplug, "unplugged after " + std::to_string(blocksServed_) + " blocks");
@@ -141,6 +144,13 @@ std::vector<Bytes> SimulatedRadio::Receive(const Bytes& fromHost)
     }
     if (unplugged_) pending_.clear();
     return out;
+}
+
+std::vector<Bytes> SimulatedRadio::TakeLateReplies()
+{
+    std::vector<Bytes> late;
+    late.swap(late_);
+    return late;
 }
 
 SimulatedRadio::Framing SimulatedRadio::FrameLength(std::size_t& length, std::string& problem) const
@@ -221,6 +231,7 @@ std::optional<Bytes> SimulatedRadio::ReadBlock(int address)
         return std::nullopt;
     }
     if (!TakeBlockTurn()) return std::nullopt;
+    lateNext_ = latesLeft_.erase(address) > 0;
     Bytes reply{'W', static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address & 0xFF), kBlock};
     reply.insert(reply.end(), memory_.begin() + address, memory_.begin() + address + kBlock);
     std::uint8_t sum = Checksum(reply.data() + 1, 3 + kBlock);
@@ -255,6 +266,8 @@ std::optional<Bytes> SimulatedRadio::WriteBlock(const Bytes& request, int addres
     if (repeatsLeft_.erase(address) > 0) return Bytes{kRepeat};
     if (!TakeBlockTurn()) return std::nullopt;
     std::copy(request.begin() + 4, request.begin() + 4 + kBlock, memory_.begin() + address);
+    lateNext_ = latesLeft_.erase(address) > 0;
+    if (duplicatesLeft_.erase(address) > 0) return Bytes{kAck, kAck};
     return Bytes{kAck};
 }
 

@@ -33,6 +33,9 @@ struct SimRadioConfig {
     std::set<int> RepeatBlocks;         // the first write of each is answered 0A and not stored
     int SplitPieces = 1;                // every reply arrives in this many pieces
     int UnplugAfterBlocks = -1;         // the radio goes away once this many blocks were served; -1 never
+    std::set<int> LateReplyBlocks;      // the first read or write of each is answered only after the host's
+                                        // response timer fired (a write is stored all the same)
+    std::set<int> DuplicateAckBlocks;   // the first write of each is acknowledged twice, back to back
 };
 
 // What the radio saw and did, for logs.
@@ -50,6 +53,9 @@ public:
     // requests at once. Returns the replies in order, each split into the
     // pieces to deliver as separate receive events.
     std::vector<Bytes> Receive(const Bytes& fromHost);
+    // Replies held back by LateReplyBlocks, in order; they leave the radio
+    // once the host's response timer has fired (taking them empties the list).
+    std::vector<Bytes> TakeLateReplies();
 
     // The identification reply is built from the memory, so a write that
     // changes 0x12F0..0x12FC changes what the radio reports next time.
@@ -98,6 +104,10 @@ private:
     int repliesMade_ = 0;
     std::set<int> badChecksumsLeft_;
     std::set<int> repeatsLeft_;
+    std::set<int> latesLeft_;
+    std::set<int> duplicatesLeft_;
+    bool lateNext_ = false;             // the reply being made is held back
+    std::vector<Bytes> late_;
     std::vector<std::string> requests_;
     std::vector<std::string> violations_;
     std::function<void(const SimEvent&)> logger_;

@@ -63,8 +63,7 @@ TEST(ChannelRows, DeleteLeavesTheRowEmptyOrClosesTheGap)
         std::vector<int> nums{7, 3, 129, 10, 1, 5, 2, 9, 4, 6, 8};
         RadioDataRec d = Doc(nums);
         RecordingViews views;
-        kv::ClearChannel(d, 5, views);
-        if (closes) kv::CloseGapAt(d, 5, views);
+        kv::DeleteRow(d, 5, closes, views);
 
         std::map<int, std::string> want;
         for (int n : {1, 2, 3, 4}) want[n] = "C" + std::to_string(n);
@@ -76,24 +75,51 @@ TEST(ChannelRows, DeleteLeavesTheRowEmptyOrClosesTheGap)
     }
 }
 
-TEST(ChannelRows, ClearNeverRemovesTheVfo)
+TEST(ChannelRows, DeleteNeverRemovesTheVfo)
 {
     RadioDataRec d = Doc({1, 129, 2});
     RecordingViews views;
-    kv::ClearChannel(d, 129, views);
-    kv::CloseGapAt(d, 129, views);
-    EXPECT_EQ(d, Doc({1, 129, 2}));
+    kv::DeleteRow(d, 129, true, views);
+    EXPECT_EQ(Layout(d), Layout(Doc({1, 129, 2})));
     EXPECT_EQ(views.calls, (std::vector<std::string>{"row 129", "all"}));
 }
 
-TEST(ChannelRows, OpenGapMovesEveryChannelOnceAndDropsChannel128)
+// Every whole row command, on any row and in any order, keeps the channel
+// numbers unique and the option fields pointing at channels that exist.
+TEST(ChannelRows, WholeRowCommandsKeepNumbersSound)
+{
+    RadioDataRec d = Doc(FullScrambled());
+    kv::ChannelClipboard clip;
+    RecordingViews views;
+    unsigned seed = 7;
+    for (int step = 0; step < 2000; ++step) {
+        seed = seed * 1103515245u + 12345u;
+        const int row = static_cast<int>(seed >> 8) % 131;  // 0 and 130 are no rows
+        const bool flag = (seed >> 20) & 1;
+        switch ((seed >> 24) % 6) {
+        case 0: kv::DeleteRow(d, row, flag, views); break;
+        case 1: kv::CutRow(d, row, clip, flag, views); break;
+        case 2: kv::InsertRow(d, row, views); break;
+        case 3: kv::PasteRow(d, row, clip, flag, views); break;
+        case 4: kv::MoveChannelUp(d, row, views); break;
+        default: kv::MoveChannelDown(d, row, views); break;
+        }
+        Layout(d);  // fails on a duplicate number
+        ASSERT_FALSE(HasFailure()) << "step " << step;
+        ASSERT_TRUE(kv::FindChannel(d, 129)) << "step " << step;
+        for (int i = 0; i < d.ChCount; ++i) ASSERT_TRUE(d.Channels[i].ChNum >= 1 && d.Channels[i].ChNum <= 129);
+        ASSERT_TRUE(kv::FindChannel(d, d.OptFeatures.WorkCh)) << "step " << step;
+    }
+}
+
+TEST(ChannelRows, InsertMovesEveryChannelOnceAndDropsChannel128)
 {
     RadioDataRec d = Doc(FullScrambled());
     d.OptFeatures.PrioCh = 3;
     d.OptFeatures.WorkCh = 3;
     RecordingViews views;
 
-    kv::OpenGapAt(d, 3, views);
+    kv::InsertRow(d, 3, views);
 
     std::map<int, std::string> want{{1, "C1"}, {2, "C2"}, {129, "C129"}};
     for (int n = 3; n <= 127; ++n) want[n + 1] = "C" + std::to_string(n);
@@ -102,7 +128,7 @@ TEST(ChannelRows, OpenGapMovesEveryChannelOnceAndDropsChannel128)
     // Reconciled after the renumbering: no channel 3 any more.
     EXPECT_EQ(d.OptFeatures.PrioCh, 0);
     EXPECT_NE(d.OptFeatures.WorkCh, 3);
-    EXPECT_EQ(views.calls, (std::vector<std::string>{"all"}));
+    EXPECT_EQ(views.calls, (std::vector<std::string>{"all", "row 3"}));
 }
 
 TEST(ChannelRows, PasteOverwritesOrAppendsUnderTheRowNumber)
@@ -123,7 +149,7 @@ TEST(ChannelRows, PasteOverwritesOrAppendsUnderTheRowNumber)
         SCOPED_TRACE(c.row);
         RadioDataRec d = Doc(c.nums);
         RecordingViews views;
-        kv::PasteFromClipboard(d, c.row, clip, views);
+        kv::PasteRow(d, c.row, clip, false, views);
         EXPECT_EQ(d.ChCount, c.count);
         const auto i = kv::FindChannel(d, c.row);
         ASSERT_TRUE(i);
@@ -135,8 +161,8 @@ TEST(ChannelRows, PasteOverwritesOrAppendsUnderTheRowNumber)
 
     RadioDataRec d = Doc({1, 2});
     RecordingViews views;
-    kv::PasteFromClipboard(d, 5, kv::ChannelClipboard{}, views);
-    EXPECT_EQ(d, Doc({1, 2}));
+    kv::PasteRow(d, 5, kv::ChannelClipboard{}, true, views);
+    EXPECT_EQ(Layout(d), Layout(Doc({1, 2})));  // an empty clipboard moves nothing either
 }
 
 TEST(ChannelRows, PasteWithInsertOnAFullTable)
@@ -147,8 +173,7 @@ TEST(ChannelRows, PasteWithInsertOnAFullTable)
     ASSERT_TRUE(clip.ChClipboardFull);
     RecordingViews views;
 
-    kv::OpenGapAt(d, 4, views);
-    kv::PasteFromClipboard(d, 4, clip, views);
+    kv::PasteRow(d, 4, clip, true, views);
 
     std::map<int, std::string> want{{1, "C1"}, {2, "C2"}, {3, "C3"}, {4, "C50"}, {129, "C129"}};
     for (int n = 4; n <= 127; ++n) want[n + 1] = "C" + std::to_string(n);

@@ -371,3 +371,29 @@ TEST(ChannelStoreFormats, FreqFormatsPadAndLeaveTextsThatAreNoNumber)
 }
 
 }  // namespace
+
+// A stored receive frequency that only looks like a number ("9e99", as a data
+// file may hold) is no frequency: typing a transmit value or an offset neither
+// warns nor invents a shift from it.
+TEST_F(ChannelStore, NumberLikeStoredFrequencyIsNoFrequencyWhenTransmitIsTyped)
+{
+    struct Case { const char* rx; const char* typed; bool useOffset; };
+    const Case cases[] = {
+        {"9e99", "440", false}, {"123e99", "440", false}, {"123e99", "+5", true}, {"-4351250", "-5", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rx) + " " + c.typed);
+        prompt.ids.clear();
+        ChInfoRec& ch = doc.Channels[0];
+        ch.RxFreq = c.rx;
+        ch.ShiftDir = 0;
+        ch.Offset = "0100000";
+        Store(1, kv::kFieldTx, c.typed, c.useOffset);
+        EXPECT_EQ(ch.ShiftDir, 0);
+        EXPECT_EQ(ch.Offset.Str(), "0100000");
+        EXPECT_EQ(ch.RxFreq.Str(), kv::FixedText<8>(c.rx).Str());
+        EXPECT_TRUE(prompt.ids.empty());
+        EXPECT_FALSE(kv::IsChannelUsed(doc, 1));
+        EXPECT_EQ(Tx(ch), "");
+    }
+}

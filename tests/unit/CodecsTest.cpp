@@ -84,6 +84,8 @@ TEST(FreqToDisplay, ConvertsRecordDigits)
         {"43012500", "430.12500"}, {"08750000", "87.50000"}, {"14050000", "140.50000"},
         {"FFFFFFFF", ""},          {"", ""},                 {"        ", ""},
         {"4301\0   "s, "430.10000"},
+        // Number-like texts that are not plain digits name no frequency, with no box.
+        {"9e99", ""}, {"123e99", ""}, {"430.1250", ""}, {"-4301250", ""},
     };
     kvtest::TestServices ts;
     const auto model = Band400to470();
@@ -96,7 +98,7 @@ TEST(FreqToDisplay, ConvertsRecordDigits)
 
 TEST(FreqToDisplay, NonNumericRecordShowsFixedBoxAndGivesBandLow)
 {
-    for (const std::string record : {"4301250A", "FFFF0000", "430.1250"}) {
+    for (const std::string record : {"4301250A", "FFFF0000"}) {
         SCOPED_TRACE(record);
         kvtest::TestServices ts;
         EXPECT_EQ(kv::FreqToDisplay(ts.Services(), Band400to470(), record), "400");

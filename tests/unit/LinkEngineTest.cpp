@@ -53,6 +53,7 @@ Requests Cat(std::initializer_list<Requests> parts)
 const Requests kHandshake{"PROGRAM", "02"};
 const Requests kUpToPassword{"PROGRAM", "02", "R 1420"};
 const Requests kEnd{"END"};
+const Requests kSyncProbe{"R 12F0"};
 
 std::vector<int> Percents(int from, int to)
 {
@@ -217,7 +218,8 @@ TEST(LinkEngine, WriteSendsTheDocumentImageCarryingTheRadiosIdent)
 
     rig.Run(Session::Write);
 
-    EXPECT_EQ(rig.radio.Requests(), Cat({kUpToPassword, Blocks('W', 0, kLastBlock), kEnd}));
+    // The last block is read once before END: a stray acknowledgement would show there.
+    EXPECT_EQ(rig.radio.Requests(), Cat({kUpToPassword, Blocks('W', 0, kLastBlock), kSyncProbe, kEnd}));
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), rig.radio.Memory().begin()));
     EXPECT_EQ(rig.bench.ui.progress, Percents(0, 100));
     ASSERT_GE(requestAtProgress.size(), 2u);
@@ -318,9 +320,11 @@ TEST(LinkEngine, UnansweredRequestsRetryThenGiveUp)
         {"read: password block budget 0 at first, 3 after the prompt", Session::Read, false, "R 1420", -1,
          {A::Ok, A::Cancel}, Cat({kUpToPassword, kHandshake, Times({"R 1420"}, 3), kEnd}), {9004, 9008, 9008},
          false, false},
-        {"write: a block tried 4 times, Cancel sends the end request", Session::Write, false, "W 0120", -1,
-         {A::Cancel}, Cat({kUpToPassword, Blocks('W', 0, 0x0120), Times({"W 0120"}, 3), kEnd}), {9005, 9008},
-         false, false},
+        {"write: a block never acknowledged is read back, found written, and the write goes on", Session::Write,
+         false, "W 0120", -1, {},
+         Cat({kUpToPassword, Blocks('W', 0, 0x0120), Blocks('R', 0, 0x0120), Blocks('W', 0x0130, kLastBlock),
+              kSyncProbe, kEnd}),
+         {9005, 9010}, false, true},
         {"read in test mode: the test-data block asks at once, OK starts over", Session::Read, true, "R 1FF0", 1,
          {A::Ok}, Cat({kUpToPassword, {"R 1FF0"}, kUpToPassword, {"R 1FF0"}, Blocks('R', 0, kLastBlock), kEnd}),
          {9004, 9008, 9009}, false, true},
@@ -335,7 +339,7 @@ TEST(LinkEngine, UnansweredRequestsRetryThenGiveUp)
         {"read: end request unanswered", Session::Read, false, "END", -1, {},
          Cat({kUpToPassword, Blocks('R', 0, kLastBlock), kEnd}), {9004, 9009}, false, true},
         {"write: end request unanswered", Session::Write, false, "END", -1, {},
-         Cat({kUpToPassword, Blocks('W', 0, kLastBlock), kEnd}), {9005, 9010}, false, true},
+         Cat({kUpToPassword, Blocks('W', 0, kLastBlock), kSyncProbe, kEnd}), {9005, 9010}, false, true},
         {"information read: end request unanswered", Session::Info, false, "END", -1, {},
          Cat({kHandshake, Blocks('R', 0x1400, 0x15F0), kEnd}), {}, false, true},
     };
@@ -499,18 +503,65 @@ TEST(LinkEngine, DefectiveDataFramesAreIgnoredAndTheBlockAskedAgain)
     }
 }
 
-TEST(LinkEngine, RepeatRequestResendsTheBlockOutsideItsBudget)
+// A write reports success only when every block is known written. The faults
+// below once ended with 9010 while a block still held its old content.
+TEST(LinkEngine, DoubtfulAcknowledgementsAreResolvedByReadingBack)
+{
+    const auto splitDuplicate = [](std::vector<Bytes>& r) { r = {Bytes{0x06}, Bytes{0x06}}; };
+    struct Case {
+        const char* name;
+        std::set<int> late, duplicate, repeat;
+        const char* splitDuplicateOf;  // its acknowledgement arrives twice, in two receive events
+        Requests within;               // a stretch the requests must contain
+    };
+    const Case cases[] = {
+        {"late acknowledgement of 0x0000, then 0A to 0x0030", {0x0000}, {}, {0x0030}, nullptr,
+         {"W 0030", "R 0010", "R 0020", "R 0030", "W 0030", "R 0030", "W 0040"}},
+        {"duplicated 06 of 0x0050, then 0A to 0x0060", {}, {0x0050}, {0x0060}, nullptr,
+         {"W 0050", "R 0000"}},
+        {"a 0A alone: the block is read back and rewritten", {}, {}, {0x0120}, nullptr,
+         {"W 0120", "R 0000"}},
+        {"duplicate of 0x0050 in a separate event, then 0A to 0x0060", {}, {}, {0x0060}, "W 0050",
+         {"W 0070", "R 0000"}},
+        {"duplicate of the last block in a separate event", {}, {}, {}, "W 12F0", {"R 12F0", "R 0000"}},
+        {"late acknowledgement of the last block", {0x12F0}, {}, {}, nullptr, {"W 12F0", "R 0000"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kv::SimRadioConfig config;
+        config.LateReplyBlocks = c.late;
+        config.DuplicateAckBlocks = c.duplicate;
+        config.RepeatBlocks = c.repeat;
+        Rig rig(config);
+        FillPattern(rig.radio, 0, 0x12F0);  // old content that differs from what is written
+        if (c.splitDuplicateOf) rig.OnRequest(c.splitDuplicateOf, splitDuplicate);
+
+        rig.Run(Session::Write);
+
+        EXPECT_EQ(rig.bench.prompt.ids, (std::vector<int>{9005, 9010}));
+        EXPECT_TRUE(rig.ImageMatchesRadio());
+        const Requests& r = rig.radio.Requests();
+        EXPECT_NE(std::search(r.begin(), r.end(), c.within.begin(), c.within.end()), r.end());
+        EXPECT_TRUE(rig.radio.Violations().empty());
+        rig.ExpectEnded(true);
+    }
+}
+
+TEST(LinkEngine, ABlockThatCannotBeConfirmedFailsTheWrite)
 {
     kv::SimRadioConfig config;
     config.RepeatBlocks = {0x0120};
     Rig rig(config);
-    rig.Mute("W 0120", 3, 1);  // the three sends after the 0A go unanswered: the whole budget
+    FillPattern(rig.radio, 0, 0x12F0);
+    rig.Mute("R 0120");  // never read back: its state stays unknown
 
-    rig.Run(Session::Write);
+    rig.Run(Session::Write, {PromptAnswer::Cancel});
 
-    EXPECT_EQ(std::count(rig.radio.Requests().begin(), rig.radio.Requests().end(), "W 0120"), 5);
-    EXPECT_EQ(rig.bench.prompt.ids, (std::vector<int>{9005, 9010}));
-    rig.ExpectEnded(true);
+    EXPECT_EQ(rig.bench.prompt.ids, (std::vector<int>{9005, 9008}));
+    const Requests& r = rig.radio.Requests();
+    EXPECT_EQ(std::count(r.begin(), r.end(), "R 0120"), 4);  // the first try and its budget of three
+    EXPECT_EQ(r.back(), "END");
+    rig.ExpectEnded(false);
 }
 
 TEST(LinkEngine, RepliesNotAwaitedAreIgnored)
@@ -848,7 +899,8 @@ TEST(LinkEngine, TestModeWriteSendsTheTestDataFirstAndKeepsTheDocumentsModel)
 
     rig.Run(Session::Write);
 
-    EXPECT_EQ(rig.radio.Requests(), Cat({kUpToPassword, {"W 1FF0", "W 1FF0"}, Blocks('W', 0, kLastBlock), kEnd}));
+    EXPECT_EQ(rig.radio.Requests(),
+              Cat({kUpToPassword, {"W 1FF0", "W 1FF0"}, Blocks('W', 0, kLastBlock), kSyncProbe, kEnd}));
     const auto* written = rig.radio.Memory().data() + 0x1FF0;
     EXPECT_EQ(Bytes(written, written + 16),
               (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0xA5}));

@@ -52,6 +52,15 @@ bool FakeSerialPort::Deliver()
     return true;
 }
 
+void FakeSerialPort::ReleaseLate()
+{
+    for (auto& [number, line] : lines) {
+        if (!line.radio) continue;
+        std::vector<kv::Bytes> late = line.radio->TakeLateReplies();
+        if (open && number == settings.Port) incoming.insert(incoming.begin(), late.begin(), late.end());
+    }
+}
+
 void RecordingLinkUi::AskPassword(std::string& password)
 {
     ++passwordAsked;
@@ -79,6 +88,7 @@ void LinkBench::RunUntil(const std::function<bool()>& done, int maxSteps)
         if (!timer.active) break;  // nothing pending and nothing awaited
         ++timeouts;
         timer.Expire();
+        port.ReleaseLate();
     }
 }
 

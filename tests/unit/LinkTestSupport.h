@@ -40,7 +40,8 @@ public:
     void Close() override { open = false; }
     bool IsOpen() const override { return open; }
     void SetReceiveThreshold(int bytes) override { threshold = bytes; }
-    void ClearBuffers() override { incoming.clear(); buffered.clear(); }
+    // Drops what was received; replies still on their way arrive all the same.
+    void ClearBuffers() override { buffered.clear(); }
     bool Write(const kv::Bytes& bytes) override;
     kv::Bytes ReadAll() override { kv::Bytes b; b.swap(buffered); return b; }
     std::vector<int> ListSerialPorts() const override;
@@ -49,6 +50,9 @@ public:
     // radio on the open line has gone and its last replies are delivered, the
     // port goes too (the cable leaves with the radio): OnPortLost.
     bool Deliver();
+    // The response timer fired: replies the radio held back for this arrive
+    // now, before anything the host sends in reaction.
+    void ReleaseLate();
 
     // Sees the radio's replies to each frame it heard, as the pieces to be
     // delivered, before they are queued; a test may drop, alter or add some.

@@ -292,7 +292,8 @@ TEST(RadioImage, IdCodeRecordsWritten)
     struct Case { const char* code; int signaling; Bytes record; };
     const Case cases[] = {
         {"12345", 0, {0x12, 0x34, 0x50, 0, 0, 0, 0, 0, 5}},
-        {"12345", 1, {0x12, 0x34, 0x50, 0, 0, 0, 0, 0, 3}},
+        {"12345", 1, {0x12, 0x30, 0, 0, 0, 0, 0, 0, 3}},
+        {"12345", 2, {0x12, 0x30, 0, 0, 0, 0, 0, 0, 3}},  // any signalling value other than 0 is on
         {"1234567890", 0, {0x12, 0x34, 0x56, 0x78, 0x90, 0, 0, 0, 10}},
         {"12", 0, {0x12, 0x00, 0, 0, 0, 0, 0, 0, 3}},
         {"", 0, {0x00, 0x00, 0, 0, 0, 0, 0, 0, 3}},
@@ -322,6 +323,7 @@ TEST(RadioImage, IdCodeRecordsRead)
         Put(image, 0x0800, {0xEF});  // channel 5
         Put(image, 0x0040, {0x01, 0x53, 0xF1});
         Put(image, 0x0840 + 4 * 16, c.record);
+        Put(image, 0x1215, {0x00});  // signalling off: codes of up to ten digits
         const kv::ChInfoRec ch = Read(image).RadioData.Channels[0];
         EXPECT_EQ(ch.IdCode.Str(), Field<10>(c.code + "\0"s)) << c.code;
     }
@@ -338,6 +340,7 @@ TEST(RadioImage, PresentMapWithTwoChannelsReadsTheirOwnCodes)
     Put(image, 0x0840 + 2 * 16, {0x33, 0x30, 0, 0, 0, 0, 0, 0, 3});
     Put(image, 0x0840 + 6 * 16, {0x77, 0x77, 0, 0, 0, 0, 0, 0, 4});
     Put(image, 0x0830, {0x12, 0x90, 0, 0, 0, 0, 0, 0, 3});
+    Put(image, 0x1215, {0x00});  // signalling off
 
     const kv::RadioDataRec doc = Read(image).RadioData;
 
@@ -362,7 +365,7 @@ TEST(RadioImage, AllFFPresentMapGivesOnlyTheVfo)
     EXPECT_EQ(doc.Channels[0].ScanSkip, 0);
 }
 
-TEST(RadioImage, ReadKeepsIdCodesWhateverTheSignaling)
+TEST(RadioImage, ReadAppliesTheIdLengthOnceSoCodeAndCountAgree)
 {
     for (int signaling : {0, 1}) {
         kv::RadioImage image = BlankImage();
@@ -382,7 +385,7 @@ TEST(RadioImage, ReadKeepsIdCodesWhateverTheSignaling)
         const int idLen = signaling ? 3 : 10;
         for (int i = 0; i < 2; ++i)
             EXPECT_EQ(state.RadioData.Channels[static_cast<std::size_t>(i)].IdLen, idLen) << signaling;
-        EXPECT_EQ(Stripped(state.RadioData.Channels[0].IdCode.Str()), "123456") << signaling;
+        EXPECT_EQ(Stripped(state.RadioData.Channels[0].IdCode.Str()), signaling ? "123" : "123456") << signaling;
         EXPECT_EQ(flags, (kv::CapabilityFlags{1, 1, 1, 0}));  // sticky flags merged with 0x0A
     }
 }
@@ -701,3 +704,110 @@ TEST(RadioImage, RichDocumentRoundTrip)
 }
 
 }  // namespace
+
+namespace {
+
+// A radio with the given band whose channel 1 holds rx and offset counts (5 kHz steps).
+kv::RadioImage ImageWithChannel1(std::uint8_t bandCode, std::uint32_t rxCount, std::uint16_t offsetCount, int shiftDir)
+{
+    kv::RadioImage image = BlankImage();
+    Put(image, 0x0800, {0xFE});
+    Put(image, 0x0000, {std::uint8_t(rxCount >> 16), std::uint8_t(rxCount >> 8), std::uint8_t(rxCount),
+                        std::uint8_t(offsetCount >> 8), std::uint8_t(offsetCount), 0, 0, 0x00,
+                        std::uint8_t(shiftDir << 4), 0, 0});
+    Put(image, 0x0840, {0x00, 0x00, 0, 0, 0, 0, 0, 0, 3});
+    Put(image, 0x12F7, {bandCode});
+    return image;
+}
+
+}  // namespace
+
+// A stored text that is no plain frequency ("9e99" from a data file) is not
+// sent as a channel; its offset, when it is such a text, is no offset.
+TEST(RadioImage, NumberLikeFrequencyTextsAreNoFrequency)
+{
+    for (const char* rx : {"9e99", "123e99", "-4351250", "4.351250", "4301250A"}) {
+        SCOPED_TRACE(rx);
+        kv::DocumentState state = WithChannels({Channel(1, rx), Channel(2)});
+        const kv::RadioImage image = Write(state);
+        EXPECT_EQ(state.RadioData.Channels[0].Invalid, 1);
+        EXPECT_EQ(Get(image, 0x0800, 1), Bytes{0xFD});  // only channel 2 present
+        EXPECT_EQ(Get(image, 0x0000, 3), Repeat(0x00, 3));
+    }
+    EXPECT_EQ(kv::StepCount("9e99", false), 0);
+    EXPECT_EQ(kv::StepCount("123e99", true), 0);
+    for (const char* offset : {"9e99", "123e99", "1e5"}) {
+        SCOPED_TRACE(offset);
+        kv::ChInfoRec ch = Channel(1);
+        ch.Offset = offset;
+        ch.ShiftDir = 2;
+        kv::DocumentState state = WithChannels({ch});
+        EXPECT_EQ(Get(Write(state), 3, 2), Repeat(0x00, 2));
+        EXPECT_EQ(kv::OffsetToDisplay(offset, 2), "+0.00000");
+    }
+}
+
+// A frequency the radio holds that does not fit the record form or lies
+// outside its band comes in as no frequency, never cut to a valid-looking one.
+TEST(RadioImage, UnfitFrequenciesFromTheRadioComeInAsNoFrequency)
+{
+    struct Case {
+        const char* name;
+        std::uint8_t band;
+        std::uint32_t rxCount;
+        std::uint16_t offsetCount;
+        int shiftDir;
+        bool present;
+        const char* rx;
+        const char* offset;
+        int dir;
+    };
+    const Case cases[] = {
+        {"in band", 1, 87025, 1000, 2, true, "43512500", "0500000", 2},
+        {"erased memory", 1, 0xFFFFFF, 0xFFFF, 3, false, "", "", 0},
+        {"below the band", 1, 80000, 0, 0, false, "", "", 0},
+        {"above the band", 1, 99000, 0, 0, false, "", "", 0},
+        {"unlisted band: only the fit counts", 0xFF, 80000, 0, 0, true, "40000000", "0000000", 0},
+        {"offset too wide for its field", 1, 87025, 0xFFFF, 1, true, "43512500", "0000000", 0},
+        {"transmit outside the band", 1, 87025, 12000, 2, true, "43512500", "0000000", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const kv::RadioDataRec doc = Read(ImageWithChannel1(c.band, c.rxCount, c.offsetCount, c.shiftDir)).RadioData;
+        const auto index = kv::FindChannel(doc, 1);
+        ASSERT_EQ(index.has_value(), c.present);
+        if (!c.present) continue;
+        const kv::ChInfoRec& ch = doc.Channels[*index];
+        EXPECT_EQ(ch.RxFreq.Str(), c.rx);
+        EXPECT_EQ(ch.Offset.Str(), c.offset);
+        EXPECT_EQ(ch.ShiftDir, c.dir);
+    }
+
+    // An erased radio's VFO has no frequency, and a write and read keep it so.
+    kv::RadioImage erased = BlankImage();
+    Put(erased, 0x12F7, {0x01});
+    kv::DocumentState state = Read(erased);
+    const auto vfo = kv::FindChannel(state.RadioData, 129);
+    ASSERT_TRUE(vfo.has_value());
+    EXPECT_TRUE(kv::IsNoFreq(state.RadioData.Channels[*vfo].RxFreq.Str()));
+    EXPECT_EQ(state.RadioData.Channels[*vfo].Offset.Str(), "0000000");
+    const kv::DocumentState again = Read(Write(state));
+    EXPECT_TRUE(kv::IsNoFreq(again.RadioData.Channels[*kv::FindChannel(again.RadioData, 129)].RxFreq.Str()));
+}
+
+// The own ID code survives read, write, read whatever the signalling.
+TEST(RadioImage, IdCodeIsStableOverReadWriteRead)
+{
+    for (int signaling : {0, 1}) {
+        SCOPED_TRACE(signaling);
+        kv::RadioImage image = ImageWithChannel1(1, 87025, 0, 0);
+        Put(image, 0x0840, {0x12, 0x34, 0x56, 0x70, 0, 0, 0, 0, 7});
+        Put(image, 0x1215, {std::uint8_t(signaling << 6)});
+        kv::DocumentState first = Read(image);
+        const std::string code = Stripped(first.RadioData.Channels[0].IdCode.Str());
+        EXPECT_EQ(code, signaling ? "123" : "1234567");
+        const kv::RadioImage written = Write(first);
+        EXPECT_EQ(written[0x0840 + 8], code.size());
+        EXPECT_EQ(Stripped(Read(written).RadioData.Channels[0].IdCode.Str()), code);
+    }
+}

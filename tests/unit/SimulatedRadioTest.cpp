@@ -246,6 +246,26 @@ TEST(SimulatedRadioTest, RepeatAnswers0AToTheFirstWriteAndStoresNothing)
     EXPECT_EQ(Ask(radio, DataFrame(0x0020, Counting(0))), kAck);
 }
 
+TEST(SimulatedRadioTest, LateRepliesAreHeldUntilTakenAndDuplicateAcksComeBackToBack)
+{
+    SimRadioConfig config;
+    config.LateReplyBlocks = {0x0010, 0x0020};
+    config.DuplicateAckBlocks = {0x0030};
+    auto radio = InProgramMode(config);
+
+    // A late write is stored at once; only its acknowledgement waits.
+    EXPECT_TRUE(radio.Receive(DataFrame(0x0010, Counting(0))).empty());
+    EXPECT_EQ(radio.Memory()[0x0011], 0x01);
+    EXPECT_TRUE(radio.Receive(Read(0x0020)).empty());
+    EXPECT_EQ(radio.TakeLateReplies(), (std::vector<Bytes>{kAck, DataFrame(0x0020, Bytes(16, 0xFF))}));
+    EXPECT_TRUE(radio.TakeLateReplies().empty());
+    // Only the first access of each is late.
+    EXPECT_EQ(Ask(radio, Read(0x0020)), DataFrame(0x0020, Bytes(16, 0xFF)));
+
+    EXPECT_EQ(radio.Receive(DataFrame(0x0030, Counting(0))), (std::vector<Bytes>{Bytes{0x06, 0x06}}));
+    EXPECT_EQ(Ask(radio, DataFrame(0x0030, Counting(0))), kAck);
+}
+
 TEST(SimulatedRadioTest, SplitRepliesArriveInPiecesOfTheWholeReply)
 {
     SimRadioConfig config;

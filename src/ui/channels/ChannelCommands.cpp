@@ -89,7 +89,6 @@ void ChannelCommands::Run(int code, int row)
         break;
     default: return;
     }
-    kv::ReconcileChannelRefs(ctx_.Doc.RadioData, *ctx_.Views);
 }
 
 QWidget* ChannelCommands::DialogParent() const
@@ -99,37 +98,34 @@ QWidget* ChannelCommands::DialogParent() const
 
 void ChannelCommands::CutToClipboard(int row)
 {
-    kv::CopyToClipboard(ctx_.Doc.RadioData, row, ctx_.Clipboard);
-    DeleteChannel(row);
+    ConfirmDelete();
+    kv::CutRow(ctx_.Doc.RadioData, row, ctx_.Clipboard, kv::IsOn(ctx_.Habits.DeleteCloses), *ctx_.Views);
 }
 
 void ChannelCommands::DeleteChannel(int row)
 {
-    if (!kv::IsOn(ctx_.Habits.NoPromptDelete)) {
-        FrmMsgConfirm confirm(ctx_, kConfirmDelete, DialogParent());
-        confirm.exec();
-    }
-    kv::ClearChannel(ctx_.Doc.RadioData, row, *ctx_.Views);
-    if (kv::IsOn(ctx_.Habits.DeleteCloses)) kv::CloseGapAt(ctx_.Doc.RadioData, row, *ctx_.Views);
+    ConfirmDelete();
+    kv::DeleteRow(ctx_.Doc.RadioData, row, kv::IsOn(ctx_.Habits.DeleteCloses), *ctx_.Views);
 }
 
-void ChannelCommands::InsertChannel(int row)
+void ChannelCommands::ConfirmDelete()
 {
-    kv::OpenGapAt(ctx_.Doc.RadioData, row, *ctx_.Views);
-    kv::ClearChannel(ctx_.Doc.RadioData, row, *ctx_.Views);
+    if (kv::IsOn(ctx_.Habits.NoPromptDelete)) return;
+    FrmMsgConfirm confirm(ctx_, kConfirmDelete, DialogParent());
+    confirm.exec();
 }
+
+void ChannelCommands::InsertChannel(int row) { kv::InsertRow(ctx_.Doc.RadioData, row, *ctx_.Views); }
 
 void ChannelCommands::PasteChannel(int row)
 {
     // The VFO row is only ever overwritten: nothing moves for it.
-    if (row >= 1 && row <= 128) {
-        if (!kv::IsOn(ctx_.Habits.NoPromptPaste)) {
-            FrmMsgConfirm confirm(ctx_, kConfirmPaste, DialogParent());
-            confirm.exec();
-        }
-        if (kv::IsOn(ctx_.Habits.PasteInserts)) InsertChannel(row);
+    const bool memory = row >= 1 && row <= 128;
+    if (memory && !kv::IsOn(ctx_.Habits.NoPromptPaste)) {
+        FrmMsgConfirm confirm(ctx_, kConfirmPaste, DialogParent());
+        confirm.exec();
     }
-    kv::PasteFromClipboard(ctx_.Doc.RadioData, row, ctx_.Clipboard, *ctx_.Views);
+    kv::PasteRow(ctx_.Doc.RadioData, row, ctx_.Clipboard, memory && kv::IsOn(ctx_.Habits.PasteInserts), *ctx_.Views);
 }
 
 void ChannelCommands::MoveUp(int row)

@@ -47,6 +47,7 @@ private:
     void Run(int code, int row);
     void CutToClipboard(int row);
     void DeleteChannel(int row);
+    void ConfirmDelete();
     void InsertChannel(int row);
     void PasteChannel(int row);
     void MoveUp(int row);
