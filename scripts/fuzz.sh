@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Fuzz targets (fuzz/): datafile, json, ini, link, image.
+#
+#   scripts/fuzz.sh TARGET [SECONDS]   build, then fuzz TARGET for SECONDS (default 60),
+#                                      starting from its committed corpus
+#   scripts/fuzz.sh TARGET FILE...     build, then run TARGET once on each file;
+#                                      exits non-zero when one of them crashes
+#   scripts/fuzz.sh --check TARGET [SECONDS]
+#                                      no build: run the built TARGET over its committed
+#                                      corpus, then fuzz it briefly (default 5 s); for ./test
+#
+# The targets are built with clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer in their own folder, ${KVCPS_FUZZ_BUILD_DIR:-build/fuzz}.
+# New corpus entries and crash inputs stay outside the repository, under
+# ${KVCPS_FUZZ_WORK:-$HOME/.cache/kvcps-fuzz}/TARGET/ (corpus/ and crashes/).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+TARGETS=(datafile json ini link image)
+BUILD_DIR=${KVCPS_FUZZ_BUILD_DIR:-build/fuzz}
+WORK=${KVCPS_FUZZ_WORK:-$HOME/.cache/kvcps-fuzz}
+
+usage() { sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+
+check=false
+if [[ ${1:-} == --check ]]; then check=true; shift; fi
+[[ $# -ge 1 ]] || usage
+target=$1; shift
+[[ " ${TARGETS[*]} " == *" $target "* ]] || { echo "fuzz.sh: unknown target '$target' (${TARGETS[*]})" >&2; exit 2; }
+
+# Options per target: the ini target goes through a real file, so its inputs stay small.
+options=(-timeout=25 -rss_limit_mb=2048 -print_final_stats=1)
+case $target in
+  ini) options+=(-max_len=4096) ;;
+  link) options+=(-max_len=2048) ;;
+esac
+
+build() {
+  command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is missing (scripts/setup.sh installs it)" >&2; exit 2; }
+  if [[ ! -f $BUILD_DIR/build.ninja ]]; then
+    cmake -S fuzz -B "$BUILD_DIR" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  fi
+  cmake --build "$BUILD_DIR" --target "$target"
+}
+
+binary=$BUILD_DIR/$target
+corpus=fuzz/corpus/$target
+
+if $check; then
+  [[ -x $binary ]] || { echo "fuzz.sh: $binary is not built" >&2; exit 2; }
+  seconds=${1:-5}
+  scratch=$(mktemp -d)
+  trap 'rm -rf "$scratch"' EXIT
+  # Every committed input once, then a short run whose new entries are thrown away.
+  "$binary" "${options[@]}" -runs=0 "$corpus"
+  "$binary" "${options[@]}" -max_total_time="$seconds" -artifact_prefix="$scratch/" "$scratch" "$corpus"
+  exit 0
+fi
+
+build
+if [[ $# -ge 1 && ! $1 =~ ^[0-9]+$ ]]; then
+  # Reproducers: each file once.
+  exec "$binary" "${options[@]}" "$@"
+fi
+
+seconds=${1:-60}
+mkdir -p "$WORK/$target/corpus" "$WORK/$target/crashes"
+echo "fuzz.sh: fuzzing $target for $seconds s; new inputs in $WORK/$target/corpus, crashes in $WORK/$target/crashes"
+"$binary" "${options[@]}" -max_total_time="$seconds" -artifact_prefix="$WORK/$target/crashes/" \
+  "$WORK/$target/corpus" "$corpus"
