@@ -1,6 +1,6 @@
-// Bytes as the JSON text form imported. An accepted text must give a document
-// that passes the checks of a loaded data file, and export -> import -> export
-// must give the same text.
+// Bytes as the JSON text form imported (parsed, then refused unless its tag and
+// channel numbers are sound). An imported document must save and open as a
+// data file, and export -> import -> export must give the same text.
 #include "FuzzSupport.h"
 #include "document/DataFile.h"
 #include "document/DocumentJson.h"
@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         KVFUZZ_CHECK(!r.field.empty());
         return 0;
     }
-    KVFUZZ_CHECK(!kv::FindUnsoundField(rec));
+    // The import's own checks after parsing, as the command line makes them.
+    if (!kv::IsValidVersionTag(rec.FileTag.Str()) || kv::FindUnsoundField(rec)) return 0;
 
     const std::string first = kv::DocumentToJson(rec);
     kv::RadioDataRec again;

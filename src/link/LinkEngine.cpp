@@ -15,6 +15,9 @@ constexpr int kInfoStart = 5104;       // 0x13F0: the first block sent is 0x1400
 constexpr int kInfoEnd = 5631;         // 0x15FF
 constexpr int kIdentBlock = 0x12F0;    // the radio may keep its own identity there: never compared
 constexpr int kMaxDrainEvents = 64;    // a line that never falls quiet ends the attempt
+// Blocks read back before a doubtful one: each stray acknowledgement shifts the
+// count by one block, so this covers as many of them in a row.
+constexpr int kVerifyWindow = 16;
 inline constexpr std::string_view kSoftwareCode = "V200";
 
 bool IsAck(const Bytes& r) { return r.size() == 1 && r[0] == kAck; }
@@ -681,7 +684,7 @@ bool LinkEngine::OnWriteBlockTimeout(Awaiting awaited)
 void LinkEngine::Resync(int suspectEnd)
 {
     suspectEnd_ = suspectEnd;
-    verifyAddress_ = verifyFrom_;
+    verifyAddress_ = std::max(verifyFrom_, suspectEnd - kVerifyWindow * blockSize_);
     rewritten_ = false;
     StartDrain();
 }

@@ -115,8 +115,9 @@ private:
 
     // The write's block phase. An acknowledgement carries no block number, so
     // after any doubt (no answer, 0A, a surplus or stray byte) the engine lets
-    // the line fall quiet, reads back every block since the last sure point up
-    // to the doubtful one and rewrites those that differ. Before END the last
+    // the line fall quiet, reads back the blocks before the doubtful one (since
+    // the last sure point, at most a window) and the doubtful one itself, and
+    // rewrites those that differ. Before END the last
     // block is read once: a stray acknowledgement still on its way shows there.
     bool DispatchWriteBlock(const Bytes& reply, Awaiting awaited);
     bool OnWriteBlockTimeout(Awaiting awaited);

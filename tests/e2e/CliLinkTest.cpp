@@ -70,7 +70,8 @@ TEST_F(CliLinkTest, RefusalsAndAnswers)
         {"another model", {"--model", "RV450"}, {}, 1, ""},
         {"band of the same group", {"--band", "0"}, {}, 1, ""},
         {"band of the same group, --yes", {"--band", "0"}, {"--yes"}, 0, ""},
-        {"checksum faults and repeats", {"--bad-checksum", "0x0000,0x0120", "--repeat", "0x0100,0x12F0"}, {}, 0, ""},
+        {"checksum faults and repeats", {"--bad-checksum", "0x0000,0x0120", "--repeat", "0x0100,0x12F0", "--late",
+                                         "0x0000,0x0400", "--duplicate-ack", "0x0050,0x0800"}, {}, 0, ""},
     };
     int n = 0;
     for (const auto& c : cases) {

@@ -151,11 +151,29 @@ TEST_F(RadioSimTest, FaultOptionsReachTheHostWithLineTiming)
     EXPECT_NE(Err().find("02: outside program mode"), std::string::npos) << Err();
 }
 
+TEST_F(RadioSimTest, LateAndDoubledAcknowledgements)
+{
+    Sim sim({"--fast", "--late", "0x0120", "--duplicate-ack", "0x0130"}, tmp.File("err.txt"));
+    Host host(sim.FirstLine());
+    ASSERT_TRUE(host.IsOpen()) << Err();
+    EXPECT_EQ(host.Ask(kProgram, 3), (Bytes{0x52, 0x56, 0x06}));
+
+    // Nothing within the host's 150 ms, then the acknowledgement after all; the block is stored.
+    const Bytes data(16, 0x5A);
+    EXPECT_TRUE(host.Ask(DataFrame(0x0120, data), 1, 150ms).empty());
+    EXPECT_EQ(host.Ask({}, 1), Bytes{0x06});
+    EXPECT_EQ(host.Ask(Read(0x0120), 22), DataFrame(0x0120, data));
+
+    EXPECT_EQ(host.Ask(DataFrame(0x0130, data), 2), (Bytes{0x06, 0x06}));
+    EXPECT_EQ(host.Ask(DataFrame(0x0130, data), 2, 300ms), Bytes{0x06});  // only the first write
+    EXPECT_EQ(sim.Stop(), 0) << Err();
+}
+
 TEST_F(RadioSimTest, RejectsBadOptions)
 {
     const std::vector<std::vector<std::string>> cases = {
         {"--firmware", "12345"}, {"--split", "0"}, {"--bad-checksum", "0x12G0"},
-        {"--line-timing", "maybe"}, {"--band"}, {"--unknown"},
+        {"--line-timing", "maybe"}, {"--band"}, {"--unknown"}, {"--late", "x"}, {"--duplicate-ack"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0]);

@@ -322,7 +322,7 @@ TEST(LinkEngine, UnansweredRequestsRetryThenGiveUp)
          false, false},
         {"write: a block never acknowledged is read back, found written, and the write goes on", Session::Write,
          false, "W 0120", -1, {},
-         Cat({kUpToPassword, Blocks('W', 0, 0x0120), Blocks('R', 0, 0x0120), Blocks('W', 0x0130, kLastBlock),
+         Cat({kUpToPassword, Blocks('W', 0, 0x0120), Blocks('R', 0x0020, 0x0120), Blocks('W', 0x0130, kLastBlock),
               kSyncProbe, kEnd}),
          {9005, 9010}, false, true},
         {"read in test mode: the test-data block asks at once, OK starts over", Session::Read, true, "R 1FF0", 1,
@@ -520,11 +520,11 @@ TEST(LinkEngine, DoubtfulAcknowledgementsAreResolvedByReadingBack)
         {"duplicated 06 of 0x0050, then 0A to 0x0060", {}, {0x0050}, {0x0060}, nullptr,
          {"W 0050", "R 0000"}},
         {"a 0A alone: the block is read back and rewritten", {}, {}, {0x0120}, nullptr,
-         {"W 0120", "R 0000"}},
+         {"W 0120", "R 0020"}},
         {"duplicate of 0x0050 in a separate event, then 0A to 0x0060", {}, {}, {0x0060}, "W 0050",
          {"W 0070", "R 0000"}},
-        {"duplicate of the last block in a separate event", {}, {}, {}, "W 12F0", {"R 12F0", "R 0000"}},
-        {"late acknowledgement of the last block", {0x12F0}, {}, {}, nullptr, {"W 12F0", "R 0000"}},
+        {"duplicate of the last block in a separate event", {}, {}, {}, "W 12F0", {"R 12F0", "R 11F0"}},
+        {"late acknowledgement of the last block", {0x12F0}, {}, {}, nullptr, {"W 12F0", "R 11F0"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
