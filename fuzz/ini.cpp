@@ -2,9 +2,9 @@
 // read key by key and whole, the settings and texts looked up, every value
 // written back and a new key added; afterwards every value reads as before.
 // The ini code works by path, so the file lives in a RAM folder.
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 
@@ -15,16 +15,26 @@
 
 namespace {
 
+// One RAM folder per process, removed at exit.
+struct Scratch {
+    Scratch()
+    {
+        const std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        folder = base + "/kvcps-fuzz-ini-" + std::to_string(getpid());
+        std::filesystem::create_directories(folder + "/language");
+    }
+    ~Scratch()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    std::string folder;
+};
+
 const std::string& Folder()
 {
-    static const std::string folder = [] {
-        const std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        const std::string f = base + "/kvcps-fuzz-ini-" + std::to_string(getpid());
-        mkdir(f.c_str(), 0700);
-        mkdir((f + "/language").c_str(), 0700);
-        return f;
-    }();
-    return folder;
+    static const Scratch scratch;
+    return scratch.folder;
 }
 
 // The names of "[name]" lines, as a reader of the file would look them up.

@@ -7,11 +7,11 @@
 // a bounded number of events; a failed read leaves the document alone, a
 // successful one gives a document that saves and opens again, and a write
 // that reports success has put every block into the radio.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <deque>
+#include <filesystem>
 
 #include "FuzzSupport.h"
 #include "document/Codecs.h"
@@ -182,15 +182,25 @@ private:
     int retries_ = 0;
 };
 
+// The installation folder the port search saves its settings in; removed at exit.
+struct Scratch {
+    Scratch()
+    {
+        folder = "/tmp/kvcps-fuzz-link-" + std::to_string(getpid());
+        std::filesystem::create_directories(folder + "/language");
+    }
+    ~Scratch()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    std::string folder;
+};
+
 const std::string& RootFolder()
 {
-    static const std::string root = [] {
-        const std::string r = "/tmp/kvcps-fuzz-link-" + std::to_string(getpid());
-        mkdir(r.c_str(), 0700);
-        mkdir((r + "/language").c_str(), 0700);
-        return r;
-    }();
-    return root;
+    static const Scratch scratch;
+    return scratch.folder;
 }
 
 }  // namespace
