@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "cli/ConsolePrompt.h"
+#include "cli/CsvCommands.h"
 #include "link/LinkEngine.h"
 #include "platform/qt/QtSerialPort.h"
 #include "document/Bands.h"
@@ -38,6 +39,8 @@ const char* const kMainHelp =
     "  read     read a radio into a data file\n"
     "  write    write a data file into a radio\n"
     "  info     read and print a radio's information area\n"
+    "  export-csv  write the channels of a data file as a channel list (CSV)\n"
+    "  import-csv  store a channel list (CSV) into a data file\n"
     "\n"
     "Run 'kvcps-cli COMMAND --help' for the options of a command.\n"
     "Exit status: 0 success, 1 the file or operation was refused, 2 usage error.\n";
@@ -377,6 +380,8 @@ int main(int argc, char** argv)
     const char* help = command == "new" ? kNewHelp : command == "dump" ? kDumpHelp
                      : command == "convert" ? kConvertHelp : command == "read" ? kReadHelp
                      : command == "write" ? kWriteHelp : command == "info" ? kInfoHelp : nullptr;
+    if (command == "export-csv") help = kvcli::kExportCsvHelp;
+    if (command == "import-csv") help = kvcli::kImportCsvHelp;
     if (!help) return Usage(kMainHelp, "unknown command " + command);
     if (WantsHelp(args)) {
         std::cout << help;
@@ -387,5 +392,7 @@ int main(int argc, char** argv)
     if (command == "read" || command == "write" || command == "info") return cli.Link(command, args);
     if (command == "new") return cli.New(args);
     if (command == "dump") return cli.Dump(args);
+    if (command == "export-csv") return kvcli::ExportCsv(*cli.ctx, args);
+    if (command == "import-csv") return kvcli::ImportCsv(*cli.ctx, args);
     return cli.Convert(args);
 }
