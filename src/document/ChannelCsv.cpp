@@ -845,6 +845,20 @@ std::string CleanChannelName(std::string_view text)
     return out;
 }
 
+int CsvProblemTextId(CsvProblem problem)
+{
+    switch (problem) {
+    case CsvProblem::None: return 0;
+    case CsvProblem::NotText: return kMsgCsvNotText;
+    case CsvProblem::NoHeader: return kMsgCsvNoHeader;
+    case CsvProblem::NoRows: return kMsgCsvNoRows;
+    case CsvProblem::BadLocation: return kMsgCsvBadLocation;
+    case CsvProblem::DuplicateLocation: return kMsgCsvDuplicate;
+    case CsvProblem::PastEnd: return kMsgCsvPastEnd;
+    }
+    return 0;
+}
+
 std::string CsvProblemText(const Language& language, const CsvImport& result)
 {
     const std::string line = std::to_string(result.line);
@@ -870,7 +884,7 @@ std::string CsvActionText(const Language& language, CsvAction action)
 
 std::string CsvNoteText(const Language& language, const CsvNote& note)
 {
-    std::string text = Replace(Replace(Replace(LangText(language, kTextCsvNoteLine), "%1", std::to_string(note.line)),
+    std::string text = Replace(Replace(Replace(LangText(language, kTextCsvNoteLine), "%1", note.line > 0 ? std::to_string(note.line) : "-"),
                                        "%2", std::to_string(note.channel)),
                                "%3", note.column);
     text += ": " + CsvActionText(language, note.action) + ": \"" + note.given + "\"";

@@ -88,6 +88,7 @@ CsvImport ImportChannelsCsv(RadioDataRec& doc, const CsvImportEnv& env, std::str
 CsvImport PasteChannelRows(RadioDataRec& doc, const CsvImportEnv& env, std::string_view text, int startRow);
 
 // Texts for the user, in the current language.
+int CsvProblemTextId(CsvProblem problem);
 std::string CsvProblemText(const Language& language, const CsvImport& result);
 std::string CsvActionText(const Language& language, CsvAction action);
 // One report line: "line 3, channel 2, Frequency: clamped: 475.000000 -> 470.000000".

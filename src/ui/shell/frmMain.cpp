@@ -57,6 +57,8 @@ frmMain::frmMain(kv::AppContext& ctx, kv::SerialPort& port, kv::OneShotTimer& wa
     notifier_.titleChanged = [this] { ShowMainTxt(); };
     hub_.host = this;
     channelCommands_ = std::make_unique<ChannelCommands>(ctx_, hub_, this);
+    csvCommands_ = std::make_unique<ChannelCsvCommands>(ctx_, hub_, this);
+    csvCommands_->showHelp = [this](int context) { ShowHelp(context); };
     appTitleAtStart_ = LangQ(ctx_.Lang, kv::kAppTitleText);
     appliedLanguage_ = ctx_.Lang.Number;
 
@@ -190,6 +192,9 @@ void frmMain::BuildMenus()
     AddItem(file, QStringLiteral("mnuFileSave"), 10003, 103, none, [doc] { doc->mnuFileSave_Click(); });
     AddItem(file, QStringLiteral("mnuFileSaveAs"), 10004, 104, none, [doc] { doc->mnuFileSaveAs_Click(); });
     file->addSeparator();
+    AddItem(file, QStringLiteral("mnuFileImportCh"), 10020, 106, none, [this] { csvCommands_->ImportChannels(); });
+    AddItem(file, QStringLiteral("mnuFileExportCh"), 10021, 107, none, [this] { csvCommands_->ExportChannels(); });
+    file->addSeparator();
     AddItem(file, QStringLiteral("mnuFilePrint"), 10005, 0, none, {});
     file->addSeparator();
     AddItem(file, QStringLiteral("mnuFileExit"), 10006, 105, none, [this] { close(); });
@@ -217,6 +222,13 @@ void frmMain::BuildMenus()
         AddItem(chEditMenu_, QString::fromLatin1(item.name), item.text, context++, item.key,
                 [this, command] { channelCommands_->Request(command); });
     }
+    // Beside Paste; the same menu is the grid's pop-up.
+    QAction* pasteSheet = AddItem(nullptr, QStringLiteral("MnuCHPasteSheet"), 10820, 908,
+                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
+                                  [this] { csvCommands_->PasteFromSpreadsheet(); });
+    const QList<QAction*> items = chEditMenu_->actions();
+    const qsizetype insertAt = items.indexOf(Action(QStringLiteral("MnuCHInsert")));
+    chEditMenu_->insertAction(insertAt > 0 ? items[insertAt - 1] : nullptr, pasteSheet);
 
     QMenu* edit = menu(QStringLiteral("mnuEdit"), 10200, 300);
     auto viewItem = [this, edit](const char* name, int text, int help, const QString& view) {
@@ -465,6 +477,7 @@ void frmMain::UpdateChannelEditCommands(int row)
         Action(QString::fromLatin1(item))->setEnabled(on);
         Action(QString::fromLatin1(button))->setEnabled(on);
     }
+    Action(QStringLiteral("MnuCHPasteSheet"))->setEnabled(row >= 1 && row <= 128);
 }
 
 void frmMain::OpenDetailEditor()
