@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QTableWidget>
 #include <QTest>
+#include <cstdlib>
 
 #include "document/ChannelStore.h"
 #include "document/Codecs.h"
@@ -170,6 +171,31 @@ TEST(ChannelCsvCommands, ImportAsksReplaceOrMergeAndRefusesGarbageUntouched)
     rig.Trigger("mnuFileExportCh");
     EXPECT_EQ(rig.dir.Read("out.csv").substr(0, 23), "Location,Name,Frequency");
     EXPECT_NE(rig.dir.Read("out.csv").find("\r\n7,SEVEN,431.000000,"), std::string::npos);
+}
+
+// Saves pictures of the report window and of a row selection in both
+// languages to $KVCPS_SCREENSHOTS; skipped when the variable is unset.
+TEST(ChannelCsvCommands, Screenshots)
+{
+    const char* folder = std::getenv("KVCPS_SCREENSHOTS");
+    if (!folder || !*folder) GTEST_SKIP() << "KVCPS_SCREENSHOTS not set";
+    for (const int language : {kv::kEnglish, kv::kChinese}) {
+        Rig rig;
+        kv::SetLanguageNumber(rig.ctx->Lang, language);
+        rig.Show();
+        const QString suffix = language == kv::kChinese ? "C" : "E";
+        rig.Table()->SetCurrentRow(3);
+        QGuiApplication::clipboard()->setText("Name\tFrequency\tTone\trToneFreq\nfirst one\t500\tTone\t69.4\n"
+                                              "b-2\t445.0001\t\t\n");
+        rig.Trigger("MnuCHPasteSheet");
+        ASSERT_NE(rig.Report(), nullptr);
+        rig.Report()->grab().save(QStringLiteral("%1/FrmCsvReport_%2.png").arg(QString::fromLocal8Bit(folder), suffix));
+        rig.Report()->close();
+        rig.Table()->SetCurrentRow(2);
+        QTest::keyClick(rig.Table()->Grid(), Qt::Key_Down, Qt::ShiftModifier);
+        QTest::qWait(50);
+        rig.w->grab().save(QStringLiteral("%1/ChannelRowSelection_%2.png").arg(QString::fromLocal8Bit(folder), suffix));
+    }
 }
 
 }  // namespace
