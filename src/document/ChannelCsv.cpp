@@ -47,7 +47,10 @@ std::optional<double> PlainDecimal(std::string_view text)
         else return std::nullopt;
     }
     if (!digit) return std::nullopt;
-    return ParseNumber(text);
+    // No frequency or offset in MHz comes near this; larger values stay out of the integer arithmetic.
+    const auto v = ParseNumber(text);
+    if (!v || *v > 1e6) return std::nullopt;
+    return v;
 }
 
 std::optional<long long> DigitsValue(std::string_view digits)
@@ -472,6 +475,8 @@ private:
         else if (OffsetUnits(*ch) * 10 != Hz(*mhz)) Note(cOffset, CsvAction::Snapped, shift + given, TxText(*ch));
     }
 
+    // The name editor's rule: a-z become A-Z, anything but A-Z and 0-9 is
+    // left out, then the name is cut to five characters.
     void StoreName()
     {
         const std::string given = Cell(cName).value_or("");
@@ -602,9 +607,10 @@ private:
         if (skip == "" || skip == "s") PutInt(kFieldScanSkip, Channel()->ScanSkip, skip == "s" ? 1 : 0);
         else Note(cSkip, CsvAction::Refused, Cell(cSkip).value_or(""));
 
-        // Our own column keeps the middle bandwidth, which the generic layout calls NFM.
-        if (Cell(cBandwidth) && !Cell(cBandwidth)->empty()) {
-            if (const auto b = Own(cBandwidth, 2)) PutInt(kFieldBandwidth, Channel()->Bandwidth, *b);
+        // Our own column keeps the middle bandwidth, which the generic layout
+        // calls NFM; a column of that name from elsewhere may mean something else.
+        if (const auto b = IntegerIn(Cell(cBandwidth).value_or(""), 0, 2)) {
+            PutInt(kFieldBandwidth, Channel()->Bandwidth, *b);
         } else {
             const std::string mode = Lower(Cell(cMode).value_or(""));
             if (mode == "" || mode == "fm" || mode == "nfm")
@@ -833,16 +839,6 @@ CsvImport PasteChannelRows(RadioDataRec& doc, const CsvImportEnv& env, std::stri
         numbers.push_back(n);
     }
     return StoreRows(doc, env, records, map, numbers, CsvMode::Merge);
-}
-
-std::string CleanChannelName(std::string_view text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) && out.size() < 5) out += c;
-    }
-    return out;
 }
 
 int CsvProblemTextId(CsvProblem problem)

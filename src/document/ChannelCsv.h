@@ -96,10 +96,6 @@ std::string CsvNoteText(const Language& language, const CsvNote& note);
 // "12 channels imported, 2 removed."
 std::string CsvSummaryText(const Language& language, const CsvImport& result);
 
-// The name rule of the name editor: a-z become A-Z, anything but A-Z and 0-9
-// is left out, then cut to five characters.
-std::string CleanChannelName(std::string_view text);
-
 constexpr int kMsgCsvNotText = 27401;
 constexpr int kMsgCsvNoHeader = 27402;
 constexpr int kMsgCsvNoRows = 27403;
