@@ -169,6 +169,21 @@ TEST_F(ChannelCsv, ReadsAnyLineEndsBomOrderAndMissingColumns)
     EXPECT_EQ(Find(9)->ScanSkip, 1);
 }
 
+TEST_F(ChannelCsv, ColumnsOfOtherProgramsAndHugeNumbersNeverBreakARow)
+{
+    // Another program's Bandwidth column means something else: Mode decides.
+    // A frequency far beyond any band is refused, not stored as a band edge.
+    const kv::CsvImport result = Import("Location,Frequency,Bandwidth,Mode\n2,440,12.5kHz,NFM\n3,99999999999999999999,,\n");
+    ASSERT_TRUE(result.Ok());
+    EXPECT_EQ(result.stored, 1);
+    ASSERT_NE(Find(2), nullptr);
+    EXPECT_EQ(Find(2)->Bandwidth, 2);
+    EXPECT_EQ(Find(3), nullptr);
+    ASSERT_EQ(result.notes.size(), 1U);
+    EXPECT_EQ(result.notes[0].column, "Frequency");
+    EXPECT_EQ(result.notes[0].action, CsvAction::Refused);
+}
+
 TEST_F(ChannelCsv, RefusedFilesLeaveTheDocumentUntouched)
 {
     const struct {
