@@ -176,6 +176,13 @@ TEST_F(BatchWindow, ChoicesEnableTheInputsTheyUse)
         for (QWidget* x : s.off) EXPECT_FALSE(x->isEnabled()) << "step " << n << " " << x->objectName().toStdString();
         ++n;
     }
+
+    // Choosing by the arrow keys follows the same rules.
+    Option(3, 0)->setFocus();
+    QTest::keyClick(Option(3, 0), Qt::Key_Down);
+    ASSERT_TRUE(Option(3, 1)->isChecked());
+    EXPECT_TRUE(Text2(2)->isEnabled());
+    EXPECT_FALSE(Text2(3)->isEnabled());
 }
 
 TEST_F(BatchWindow, InputsAreCorrectedWhileTypedAndWhenLeft)

@@ -85,7 +85,7 @@ void FrmCHBatch::BuildControls()
             buttons[i]->setObjectName(QStringLiteral("%1_%2").arg(name).arg(i));
             g->addButton(buttons[i], static_cast<int>(i));
         }
-        connect(g, &QButtonGroup::idClicked, this, [this] { UpdateEnabling(); });
+        connect(g, &QButtonGroup::idToggled, this, [this] { UpdateEnabling(); });
         groups_.push_back(g);
     };
     const auto button = [this](const QString& name) {
@@ -133,7 +133,7 @@ void FrmCHBatch::BuildControls()
     for (int i = 0; i < 3; ++i) {
         Check3[i] = new QCheckBox(Frame1);
         Check3[i]->setObjectName(QStringLiteral("Check3_%1").arg(i));
-        connect(Check3[i], &QCheckBox::clicked, this, [this] { UpdateEnabling(); });
+        connect(Check3[i], &QCheckBox::toggled, this, [this] { UpdateEnabling(); });
     }
     group(Option2, Frame1, QStringLiteral("Option2"));
     group(Option3, Frame1, QStringLiteral("Option3"));
