@@ -144,6 +144,9 @@ TEST_F(BatchWindow, OpensOnTheEditingPanelWithItsStartValues)
         EXPECT_FALSE(off->isEnabled()) << off->objectName().toStdString();
     EXPECT_TRUE(Text2(7)->isEnabled());
     EXPECT_TRUE(Combo1(0)->isEnabled());
+
+    QTest::keyClick(Text2(0), Qt::Key_F1);
+    EXPECT_EQ(help, std::vector<int>{FrmCHBatch::kHelpContext});
 }
 
 TEST_F(BatchWindow, ChoicesEnableTheInputsTheyUse)
