@@ -1,8 +1,8 @@
 #pragma once
 // The batch generator: fills a range of memory channels from start values,
-// steps, random draws and fixed choices, and the input rules of its window
-// (key-free corrections and normalisation), shared by the window and the
-// command line so both produce the same channels from the same inputs.
+// steps, random draws and fixed choices. The corrections and normalisation of
+// its window's inputs live here too, so the window and the command line make
+// the same channels from the same inputs.
 #include <array>
 #include <cstdint>
 #include <functional>
