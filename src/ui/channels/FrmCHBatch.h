@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "document/Batch.h"
 #include "settings/AppContext.h"
