@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "cli/BatchCommand.h"
 #include "cli/ConsolePrompt.h"
 #include "cli/CsvCommands.h"
 #include "link/LinkEngine.h"
@@ -39,6 +40,7 @@ const char* const kMainHelp =
     "  read     read a radio into a data file\n"
     "  write    write a data file into a radio\n"
     "  info     read and print a radio's information area\n"
+    "  batch    fill channels by rule (the Batch Channel Edit window) and save\n"
     "  export-csv  write the channels of a data file as a channel list (CSV)\n"
     "  import-csv  store a channel list (CSV) into a data file\n"
     "\n"
@@ -379,7 +381,8 @@ int main(int argc, char** argv)
     }
     const char* help = command == "new" ? kNewHelp : command == "dump" ? kDumpHelp
                      : command == "convert" ? kConvertHelp : command == "read" ? kReadHelp
-                     : command == "write" ? kWriteHelp : command == "info" ? kInfoHelp : nullptr;
+                     : command == "write" ? kWriteHelp : command == "info" ? kInfoHelp
+                     : command == "batch" ? kvcli::kBatchHelp : nullptr;
     if (command == "export-csv") help = kvcli::kExportCsvHelp;
     if (command == "import-csv") help = kvcli::kImportCsvHelp;
     if (!help) return Usage(kMainHelp, "unknown command " + command);
@@ -391,6 +394,7 @@ int main(int argc, char** argv)
     Cli cli;
     if (command == "read" || command == "write" || command == "info") return cli.Link(command, args);
     if (command == "new") return cli.New(args);
+    if (command == "batch") return kvcli::RunBatch(*cli.ctx, cli.prompt, args);
     if (command == "dump") return cli.Dump(args);
     if (command == "export-csv") return kvcli::ExportCsv(*cli.ctx, args);
     if (command == "import-csv") return kvcli::ImportCsv(*cli.ctx, args);
