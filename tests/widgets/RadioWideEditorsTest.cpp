@@ -447,9 +447,13 @@ TEST_F(RadioWideEditors, DtmfCodeBoxesTakeOnlyDtmfDigits)
     EXPECT_EQ(Doc().DTMF.Stun.Code.Str(), "1A#             ");
     QTest::keyClicks(box, QStringLiteral("0123456789ABCDEF"));
     EXPECT_EQ(Doc().DTMF.Stun.Len, 16);
-    // Enter moves on to the kill code.
+    // Enter moves on to the kill code, and from the last box of a page to the next page.
     QTest::keyClick(box, Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), Get<QLineEdit>(view, QStringLiteral("Text1_3")));
+    QLineEdit* kill = Get<QLineEdit>(view, QStringLiteral("Text1_3"));
+    EXPECT_EQ(QApplication::focusWidget(), kill);
+    QTest::keyClick(kill, Qt::Key_Return);
+    EXPECT_EQ(Get<QTabWidget>(view, QStringLiteral("SSTab1"))->currentIndex(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), Get<QLineEdit>(view, QStringLiteral("Text2_0")));
 }
 
 TEST_F(RadioWideEditors, SignalingSwitchesTheIdLengthOfTheChannelsOnShow)

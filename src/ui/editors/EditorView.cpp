@@ -83,6 +83,8 @@ void EditorView::SetFocusChain(std::vector<QWidget*> chain)
 {
     chain_ = std::move(chain);
     for (std::size_t i = 0; i + 1 < chain_.size(); ++i) setTabOrder(chain_[i], chain_[i + 1]);
+    // The view opens with its first control ready for the keyboard.
+    if (!chain_.empty()) chain_.front()->setFocus(Qt::OtherFocusReason);
 }
 
 void EditorView::FocusNext(QWidget* from)

@@ -41,7 +41,7 @@ protected:
     void Watch(QWidget* w, int context);
     // Tab and Enter follow this order (disabled and hidden controls skipped).
     void SetFocusChain(std::vector<QWidget*> chain);
-    void FocusNext(QWidget* from);
+    virtual void FocusNext(QWidget* from);
     // Key presses on watched controls after F1 and Enter; true eats the key.
     virtual bool FilterKey(QWidget* watched, QKeyEvent* event);
     // The Close and Help buttons, right-aligned.

@@ -9,6 +9,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/shell/UiText.h"
 
@@ -189,6 +190,28 @@ void FrmDTMF::CodeChanged(QLineEdit* box, kv::DTMFCodeRec& code, bool memory)
     kv::StoreDtmfCode(code, QToBytes(box->text()));
     // The detail editor's call-memory list offers the memories in use.
     if (memory) ctx_.Views->DetailEditorRefresh();
+}
+
+void FrmDTMF::FocusNext(QWidget* from)
+{
+    const auto it = std::find(chain_.begin(), chain_.end(), from);
+    if (it == chain_.end()) {
+        EditorView::FocusNext(from);
+        return;
+    }
+    auto pageOf = [this](QWidget* w) {
+        for (; w && w != this; w = w->parentWidget())
+            if (const int page = SSTab1->indexOf(w); page >= 0) return page;
+        return -1;
+    };
+    for (auto next = it + 1; next != chain_.end(); ++next) {
+        QWidget* w = *next;
+        if (!w->isEnabled() || w->isHidden()) continue;
+        if (const int page = pageOf(w); page >= 0) SSTab1->setCurrentIndex(page);
+        w->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    EditorView::FocusNext(from);
 }
 
 bool FrmDTMF::FilterKey(QWidget* watched, QKeyEvent* event)

@@ -23,6 +23,8 @@ public:
 
 protected:
     bool FilterKey(QWidget* watched, QKeyEvent* event) override;
+    // Enter on the last control of a page goes on to the next page.
+    void FocusNext(QWidget* from) override;
 
 private:
     QComboBox* ListOf(kv::DtmfList list) const;
