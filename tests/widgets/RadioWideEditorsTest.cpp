@@ -409,8 +409,8 @@ TEST_F(RadioWideEditors, DtmfOpeningNormalisesListsButLeavesDamagedCodes)
     d.Signaling = 0;
     d.Bot.Len = 20;
     d.Bot.Code = "1234567890123456";
-    d.Eot.Len = 2;
-    d.Eot.Code = "*#";
+    d.Eot.Len = 3;
+    d.Eot.Code = "*#\xE9";   // damaged: a byte no key gives, shown and kept as one character
     auto* view = OpenDtmf();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(Combo1(view, 2)->currentText(), QStringLiteral("100"));
@@ -421,7 +421,9 @@ TEST_F(RadioWideEditors, DtmfOpeningNormalisesListsButLeavesDamagedCodes)
     EXPECT_FALSE(Get(view, QStringLiteral("Combo2_2"))->isVisibleTo(view));
     EXPECT_EQ(Get<QLineEdit>(view, QStringLiteral("Text1_0"))->text(), QString());
     EXPECT_EQ(d.Bot.Len, 20);
-    EXPECT_EQ(Get<QLineEdit>(view, QStringLiteral("Text1_1"))->text(), QStringLiteral("*#"));
+    EXPECT_EQ(Get<QLineEdit>(view, QStringLiteral("Text1_1"))->text(), QStringLiteral("*#\u00e9"));
+    EXPECT_EQ(d.Eot.Code.Str(), "*#\xE9             ");
+    EXPECT_EQ(d.Eot.Len, 3);
 
     Get(view, QStringLiteral("Combo2_1"))->setCurrentIndex(1);
     EXPECT_FALSE(Get(view, QStringLiteral("Combo2_2"))->isEnabled());
@@ -631,6 +633,12 @@ TEST_F(RadioWideEditors, Screenshots)
             EXPECT_TRUE(sub->grab().save(base + QStringLiteral(".png")));
             EXPECT_TRUE(w->grab().save(base + QStringLiteral("_main.png")));
             EXPECT_TRUE(w->Area()->viewport()->rect().contains(sub->geometry())) << name.toStdString();
+            if (auto* tabs = sub->findChild<QTabWidget*>(QStringLiteral("SSTab1"))) {
+                for (int page = 1; page < tabs->count(); ++page) {
+                    tabs->setCurrentIndex(page);
+                    EXPECT_TRUE(sub->grab().save(base + QStringLiteral("_page%1.png").arg(page + 1)));
+                }
+            }
             sub->close();
         }
         w.reset();
