@@ -35,6 +35,7 @@
 #include "ui/editors/FrmOptFeatures.h"
 #include "ui/editors/FrmRadio.h"
 #include "ui/editors/FrmRadioInfo.h"
+#include "ui/channels/FrmCHBatch.h"
 #include "ui/channels/FrmCHInfoEdit.h"
 #include "ui/channels/frmCommChInfo.h"
 
@@ -246,7 +247,7 @@ void frmMain::BuildMenus()
     viewItem("mnuEmbeddedMsg", 10206, 3500, kEmbMsgView);
     AddItem(edit, QStringLiteral("MnuLocalInfo"), 10207, 3600, none, [this] { MnuLocalInfo_Click(); });
     edit->addSeparator();
-    AddItem(edit, QStringLiteral("MnuCHBatch"), 10208, 3700, none, {})->setEnabled(false);
+    AddItem(edit, QStringLiteral("MnuCHBatch"), 10208, 3700, none, [this] { MnuCHBatch_Click(); });
 
     QMenu* program = menu(QStringLiteral("mnuProgram"), 10300, 400);
     AddItem(program, QStringLiteral("mnuReadFromRadio"), 10301, 401, QKeySequence(Qt::CTRL | Qt::Key_R),
@@ -561,6 +562,15 @@ void frmMain::mnuModelInfo_Click()
 {
     FrmModelInfo dialog(
         ctx_, [this] { CloseCurAllOtherWindows(QString()); }, [this] { LoadNewDoc(); }, this);
+    dialog.exec();
+}
+
+void frmMain::MnuCHBatch_Click()
+{
+    // A value still being typed in a channel view is stored before the batch overwrites channels.
+    SetSaveEditData();
+    if (hub_.detail) hub_.detail->CommitPendingEdit();
+    FrmCHBatch dialog(ctx_, hub_, [this](int context) { ShowHelp(context); }, this);
     dialog.exec();
 }
 

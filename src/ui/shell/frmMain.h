@@ -98,6 +98,7 @@ private:
     void mnuComm_Click();
     void mnuLanguage_Click();
     void mnuModelInfo_Click();
+    void MnuCHBatch_Click();
     void MnuProPassWord_Click();
     void mnuHelpAbout_Click();
 
