@@ -599,13 +599,22 @@ TEST_F(RadioWideEditors, ClosingThePresetsStoresTheCellBeingEdited)
     NoPresets();
     auto* view = OpenPresets();
     ASSERT_NE(view, nullptr);
+    // Leaving the box for another control stores what it holds.
+    view->EnterCell(2);
+    QTest::keyClicks(view->Editor(), QStringLiteral("76.04"));
+    auto* help = Get<QWidget>(view, QStringLiteral("CommandHelp"));
+    help->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return help->hasFocus(); }));
+    EXPECT_EQ(Doc().FMChannels[1].Freq.Str(), "07605000");
+    EXPECT_EQ(view->CellText(2), QStringLiteral("76.05000"));
+
     view->EnterCell(5);
     QTest::keyClicks(view->Editor(), QStringLiteral("99.9"));
     EXPECT_EQ(Doc().FMChannels[4].Empty, 1);
     Close(kv::ui::kFmPresetsView);
     EXPECT_EQ(Doc().FMChannels[4].Empty, 0);
     EXPECT_EQ(Doc().FMChannels[4].Freq.Str(), "09990000");
-    EXPECT_EQ(Opt().FMWorkCh, 5);
+    EXPECT_EQ(Opt().FMWorkCh, 2);   // the first filled preset
 }
 
 // ---- screenshots (KVCPS_SCREENSHOTS names the folder) ------------------------------------
