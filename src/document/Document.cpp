@@ -44,7 +44,7 @@ void AppendChannel(RadioDataRec& doc, const ModelState& model, ViewNotifier& vie
     ch.ChName = "";
     ch.TxPower = 2;
     ch.IdCode = std::string("000") + '\0';
-    ch.IdLen = doc.DTMF.Signaling != 0 ? 3 : 10;
+    ch.IdLen = IdLengthFor(doc.DTMF);
     ++doc.ChCount;
     ReconcileChannelRefs(doc, views);
 }
