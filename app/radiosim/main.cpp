@@ -38,6 +38,7 @@ constexpr int kLineBytesPerSecond = 960;       // 9600 baud, 10 bits per byte
 constexpr std::int64_t kPiecePauseNs = 5000000;  // between the pieces of a split reply
 constexpr std::int64_t kNoHostPollNs = 100000000;
 constexpr std::int64_t kLateReplyNs = 200000000;  // beyond the host's 150 ms response timer
+constexpr long kSlowReplyMsDefault = 120;           // just within it
 
 const char* const kHelp =
     "Usage: kvradiosim [OPTIONS]\n"
@@ -72,6 +73,16 @@ const char* const kHelp =
     "                         (a write is stored all the same)\n"
     "  --duplicate-ack A[,A..]\n"
     "                         acknowledge the first write of these blocks twice\n"
+    "  --flip A[,A..]         flip one bit of the first reply to these blocks\n"
+    "  --garbage A[,A..]      send a few stray bytes before the first reply to\n"
+    "                         these blocks\n"
+    "  --cut-short A[,A..]    send only the first half of the first reply to\n"
+    "                         these blocks, then nothing\n"
+    "  --slow A[,A..]         answer the first read or write of these blocks only\n"
+    "                         after --slow-ms\n"
+    "  --slow-ms N            the delay of --slow in ms (default 120)\n"
+    "                         (the faults above hit the replies to reads and to\n"
+    "                         stored writes; a write is stored all the same)\n"
     "  --unplug-after N       vanish (close the terminal, exit 0) after N blocks\n"
     "                         read or written\n"
     "Other:\n"
@@ -88,6 +99,7 @@ struct Options {
     std::string memoryFile;
     std::string linkPath;
     bool lineTiming = true;
+    long slowMs = kSlowReplyMsDefault;
     bool verbose = false;
     bool help = false;
 };
@@ -178,6 +190,11 @@ Options ParseOptions(int argc, char** argv)
         else if (arg == "--repeat") c.RepeatBlocks = Addresses(arg, value());
         else if (arg == "--late") c.LateReplyBlocks = Addresses(arg, value());
         else if (arg == "--duplicate-ack") c.DuplicateAckBlocks = Addresses(arg, value());
+        else if (arg == "--flip") c.FlipByteBlocks = Addresses(arg, value());
+        else if (arg == "--garbage") c.GarbageBlocks = Addresses(arg, value());
+        else if (arg == "--cut-short") c.CutShortBlocks = Addresses(arg, value());
+        else if (arg == "--slow") c.SlowBlocks = Addresses(arg, value());
+        else if (arg == "--slow-ms") o.slowMs = NumberIn(arg, value(), 0, 10000);
         else if (arg == "--split") c.SplitPieces = static_cast<int>(NumberIn(arg, value(), 1, 64));
         else if (arg == "--unplug-after") c.UnplugAfterBlocks = static_cast<int>(NumberIn(arg, value(), 0, 1000000));
         else if (arg == "--verbose") { flag(); o.verbose = true; }
@@ -350,7 +367,12 @@ int Serve(const Options& o)
         }
         const std::size_t seen = radio.Requests().size();
         line.Arrived(static_cast<std::size_t>(n));
+        const std::int64_t arrived = Now();
         line.Send(radio.Receive(kv::Bytes(buffer, buffer + n)));
+        if (const auto slow = radio.TakeSlowReplies(); !slow.empty()) {
+            SleepUntil(arrived + o.slowMs * 1000000);
+            line.Send(slow);
+        }
         if (const auto late = radio.TakeLateReplies(); !late.empty()) {
             SleepUntil(Now() + kLateReplyNs);
             line.Send(late);

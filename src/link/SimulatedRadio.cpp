@@ -98,7 +98,11 @@ SimulatedRadio::SimulatedRadio(SimRadioConfig config)
       badChecksumsLeft_(config_.BadChecksumBlocks),
       repeatsLeft_(config_.RepeatBlocks),
       latesLeft_(config_.LateReplyBlocks),
-      duplicatesLeft_(config_.DuplicateAckBlocks)
+      duplicatesLeft_(config_.DuplicateAckBlocks),
+      flipsLeft_(config_.FlipByteBlocks),
+      garbageLeft_(config_.GarbageBlocks),
+      cutsLeft_(config_.CutShortBlocks),
+      slowsLeft_(config_.SlowBlocks)
 {
     memory_.fill(0xFF);
     FillInformationArea(memory_);
@@ -136,7 +140,17 @@ std::vector<Bytes> SimulatedRadio::Receive(const Bytes& fromHost)
         const Bytes request(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(length));
         pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(length));
         lateNext_ = false;
-        if (auto reply = Handle(request)) Deliver(std::move(*reply), lateNext_ ? late_ : out);
+        slowNext_ = false;
+        garbageNext_.clear();
+        if (auto reply = Handle(request)) {
+            auto& to = lateNext_ ? late_ : slowNext_ ? slow_ : out;
+            // Line noise is not a reply: it is neither dropped nor split.
+            if (!garbageNext_.empty() && !config_.Silent) {
+                Log(SimEvent::Reply, "(garbage) " + HexBytes(garbageNext_.begin(), garbageNext_.end()));
+                to.push_back(garbageNext_);
+            }
+            Deliver(std::move(*reply), to);
+        }
         if (unplugAfterReply_) {
             unplugged_ = true;
             Log(SimEvent::Unplug, "unplugged after " + std::to_string(blocksServed_) + " blocks");
@@ -151,6 +165,13 @@ std::vector<Bytes> SimulatedRadio::TakeLateReplies()
     std::vector<Bytes> late;
     late.swap(late_);
     return late;
+}
+
+std::vector<Bytes> SimulatedRadio::TakeSlowReplies()
+{
+    std::vector<Bytes> slow;
+    slow.swap(slow_);
+    return slow;
 }
 
 SimulatedRadio::Framing SimulatedRadio::FrameLength(std::size_t& length, std::string& problem) const
@@ -238,7 +259,7 @@ std::optional<Bytes> SimulatedRadio::ReadBlock(int address)
     if (badChecksumsLeft_.erase(address) > 0) sum = static_cast<std::uint8_t>(sum + 1);
     reply.push_back(sum);
     reply.push_back(kAck);
-    return reply;
+    return LineFaults(std::move(reply), address);
 }
 
 std::optional<Bytes> SimulatedRadio::WriteBlock(const Bytes& request, int address)
@@ -267,8 +288,27 @@ std::optional<Bytes> SimulatedRadio::WriteBlock(const Bytes& request, int addres
     if (!TakeBlockTurn()) return std::nullopt;
     std::copy(request.begin() + 4, request.begin() + 4 + kBlock, memory_.begin() + address);
     lateNext_ = latesLeft_.erase(address) > 0;
-    if (duplicatesLeft_.erase(address) > 0) return Bytes{kAck, kAck};
-    return Bytes{kAck};
+    if (duplicatesLeft_.erase(address) > 0) return LineFaults(Bytes{kAck, kAck}, address);
+    return LineFaults(Bytes{kAck}, address);
+}
+
+Bytes SimulatedRadio::LineFaults(Bytes reply, int address)
+{
+    const unsigned block = static_cast<unsigned>(address) >> 4;
+    if (flipsLeft_.erase(address) > 0 && !reply.empty())
+        reply[block % reply.size()] ^= static_cast<std::uint8_t>(1u << ((block * 5 + 3) % 8));
+    if (cutsLeft_.erase(address) > 0) reply.resize(reply.size() / 2);
+    if (garbageLeft_.erase(address) > 0) {
+        // Any byte may come, 06 and 0A included: noise does not avoid the protocol's bytes.
+        unsigned x = block * 2654435761u + 12345u;
+        garbageNext_.resize(1 + block % 4);
+        for (auto& b : garbageNext_) {
+            x = x * 1103515245u + 12345u;
+            b = static_cast<std::uint8_t>(x >> 16);
+        }
+    }
+    if (slowsLeft_.erase(address) > 0) slowNext_ = true;
+    return reply;
 }
 
 // Counts a block about to be served; false when the radio has already gone.
@@ -287,7 +327,7 @@ bool SimulatedRadio::TakeBlockTurn()
 void SimulatedRadio::Deliver(Bytes reply, std::vector<Bytes>& out)
 {
     ++repliesMade_;
-    if (config_.Silent || repliesMade_ <= config_.DropFirstReplies) {
+    if (config_.Silent || repliesMade_ <= config_.DropFirstReplies || reply.empty()) {
         Log(SimEvent::Dropped, DescribeReply(reply));
         return;
     }

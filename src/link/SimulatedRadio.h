@@ -36,6 +36,13 @@ struct SimRadioConfig {
     std::set<int> LateReplyBlocks;      // the first read or write of each is answered only after the host's
                                         // response timer fired (a write is stored all the same)
     std::set<int> DuplicateAckBlocks;   // the first write of each is acknowledged twice, back to back
+    // Line faults on the first reply to a read or a stored write of each block
+    // (the write is stored all the same); which byte and what garbage follow
+    // from the address, so a run can be repeated.
+    std::set<int> FlipByteBlocks;       // one bit of one reply byte is flipped
+    std::set<int> GarbageBlocks;        // a few stray bytes come just before the reply
+    std::set<int> CutShortBlocks;       // only the first half of the reply arrives, then nothing
+    std::set<int> SlowBlocks;           // the reply leaves only shortly before the host's timer fires
 };
 
 // What the radio saw and did, for logs.
@@ -56,6 +63,9 @@ public:
     // Replies held back by LateReplyBlocks, in order; they leave the radio
     // once the host's response timer has fired (taking them empties the list).
     std::vector<Bytes> TakeLateReplies();
+    // Replies held back by SlowBlocks, in order; they leave the radio just
+    // before the host's response timer fires.
+    std::vector<Bytes> TakeSlowReplies();
 
     // The identification reply is built from the memory, so a write that
     // changes 0x12F0..0x12FC changes what the radio reports next time.
@@ -90,6 +100,8 @@ private:
     std::optional<Bytes> ReadBlock(int address);
     std::optional<Bytes> WriteBlock(const Bytes& request, int address);
     bool TakeBlockTurn();
+    // The line faults listed for the block, applied to its reply.
+    Bytes LineFaults(Bytes reply, int address);
     void Deliver(Bytes reply, std::vector<Bytes>& out);
     void Violation(const std::string& text);
     void Log(SimEvent::Kind kind, const std::string& text);
@@ -108,6 +120,13 @@ private:
     std::set<int> duplicatesLeft_;
     bool lateNext_ = false;             // the reply being made is held back
     std::vector<Bytes> late_;
+    std::set<int> flipsLeft_;
+    std::set<int> garbageLeft_;
+    std::set<int> cutsLeft_;
+    std::set<int> slowsLeft_;
+    bool slowNext_ = false;             // the reply being made leaves near the timeout
+    Bytes garbageNext_;                 // stray bytes to send before the reply being made
+    std::vector<Bytes> slow_;
     std::vector<std::string> requests_;
     std::vector<std::string> violations_;
     std::function<void(const SimEvent&)> logger_;

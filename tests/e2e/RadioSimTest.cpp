@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <numeric>
@@ -169,11 +170,42 @@ TEST_F(RadioSimTest, LateAndDoubledAcknowledgements)
     EXPECT_EQ(sim.Stop(), 0) << Err();
 }
 
+TEST_F(RadioSimTest, LineFaultsSlowCutShortGarbageAndFlippedBytes)
+{
+    Sim sim({"--fast", "--slow", "0x0120", "--slow-ms", "400", "--cut-short", "0x0130", "--garbage", "0x0140",
+             "--flip", "0x0150"},
+            tmp.File("err.txt"));
+    Host host(sim.FirstLine());
+    ASSERT_TRUE(host.IsOpen()) << Err();
+    EXPECT_EQ(host.Ask(kProgram, 3), (Bytes{0x52, 0x56, 0x06}));
+    const Bytes blank(16, 0xFF);
+
+    EXPECT_TRUE(host.Ask(Read(0x0120), 22, 200ms).empty());
+    EXPECT_EQ(host.Ask({}, 22), DataFrame(0x0120, blank));
+
+    const Bytes whole = DataFrame(0x0130, blank);
+    EXPECT_EQ(host.Ask(Read(0x0130), 22, 300ms), Bytes(whole.begin(), whole.begin() + 11));
+
+    // The stray bytes come first, then the whole reply.
+    const Bytes noisy = host.Ask(Read(0x0140), 26, 300ms);
+    const Bytes clean = DataFrame(0x0140, blank);
+    ASSERT_GT(noisy.size(), clean.size());
+    EXPECT_LE(noisy.size(), clean.size() + 4);
+    EXPECT_TRUE(std::equal(clean.begin(), clean.end(), noisy.end() - static_cast<std::ptrdiff_t>(clean.size())));
+
+    const Bytes flipped = host.Ask(Read(0x0150), 22);
+    EXPECT_EQ(flipped.size(), 22u);
+    EXPECT_NE(flipped, DataFrame(0x0150, blank));
+    EXPECT_EQ(host.Ask(Read(0x0150), 22), DataFrame(0x0150, blank));
+    EXPECT_EQ(sim.Stop(), 0) << Err();
+}
+
 TEST_F(RadioSimTest, RejectsBadOptions)
 {
     const std::vector<std::vector<std::string>> cases = {
         {"--firmware", "12345"}, {"--split", "0"}, {"--bad-checksum", "0x12G0"},
         {"--line-timing", "maybe"}, {"--band"}, {"--unknown"}, {"--late", "x"}, {"--duplicate-ack"},
+        {"--slow-ms", "-1"}, {"--flip"}, {"--cut-short", "0x2000"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0]);

@@ -2,6 +2,7 @@
 // the protocol violations it reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 
 #include "link/SimulatedRadio.h"
@@ -264,6 +265,51 @@ TEST(SimulatedRadioTest, LateRepliesAreHeldUntilTakenAndDuplicateAcksComeBackToB
 
     EXPECT_EQ(radio.Receive(DataFrame(0x0030, Counting(0))), (std::vector<Bytes>{Bytes{0x06, 0x06}}));
     EXPECT_EQ(Ask(radio, DataFrame(0x0030, Counting(0))), kAck);
+}
+
+TEST(SimulatedRadioTest, LineFaultsHitOnlyTheFirstReplyToTheirBlock)
+{
+    SimRadioConfig config;
+    config.FlipByteBlocks = {0x0010, 0x0050};
+    config.CutShortBlocks = {0x0020, 0x0060};
+    config.GarbageBlocks = {0x0030};
+    config.SlowBlocks = {0x0040, 0x0070};
+    auto radio = InProgramMode(config);
+    const auto bitsDiffering = [](const Bytes& a, const Bytes& b) {
+        int bits = 0;
+        for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) bits += __builtin_popcount(a[i] ^ b[i]);
+        return bits;
+    };
+    const Bytes blank = DataFrame(0x0010, Bytes(16, 0xFF));
+
+    const Bytes flipped = Ask(radio, Read(0x0010));
+    EXPECT_EQ(flipped.size(), blank.size());
+    EXPECT_EQ(bitsDiffering(flipped, blank), 1);
+    EXPECT_EQ(Ask(radio, Read(0x0010)), blank);
+    // A write is stored even when its acknowledgement is garbled or lost.
+    EXPECT_EQ(bitsDiffering(Ask(radio, DataFrame(0x0050, Counting(0))), kAck), 1);
+    EXPECT_EQ(radio.Memory()[0x0051], 0x01);
+
+    const Bytes whole = DataFrame(0x0020, Bytes(16, 0xFF));
+    EXPECT_EQ(Ask(radio, Read(0x0020)), Bytes(whole.begin(), whole.begin() + 11));
+    EXPECT_EQ(Ask(radio, Read(0x0020)), whole);
+    EXPECT_TRUE(radio.Receive(DataFrame(0x0060, Counting(0))).empty());
+    EXPECT_EQ(radio.Memory()[0x0061], 0x01);
+
+    const auto noisy = radio.Receive(Read(0x0030));
+    ASSERT_EQ(noisy.size(), 2u);
+    EXPECT_GE(noisy[0].size(), 1u);
+    EXPECT_LE(noisy[0].size(), 4u);
+    EXPECT_EQ(noisy[1], DataFrame(0x0030, Bytes(16, 0xFF)));
+    EXPECT_EQ(radio.Receive(Read(0x0030)).size(), 1u);
+
+    EXPECT_TRUE(radio.Receive(Read(0x0040)).empty());
+    EXPECT_TRUE(radio.Receive(DataFrame(0x0070, Counting(0))).empty());
+    EXPECT_EQ(radio.Memory()[0x0071], 0x01);
+    EXPECT_EQ(radio.TakeSlowReplies(), (std::vector<Bytes>{DataFrame(0x0040, Bytes(16, 0xFF)), kAck}));
+    EXPECT_TRUE(radio.TakeSlowReplies().empty());
+    EXPECT_TRUE(radio.TakeLateReplies().empty());
+    EXPECT_EQ(Ask(radio, Read(0x0040)), DataFrame(0x0040, Bytes(16, 0xFF)));
 }
 
 TEST(SimulatedRadioTest, SplitRepliesArriveInPiecesOfTheWholeReply)
