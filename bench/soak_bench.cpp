@@ -57,6 +57,7 @@ const char* const kSetup = "[language]\nIsFirstRun=0\ncomPort=1\nHandshaking=0\n
 
 const char* const kHelp =
     "Usage: kvcps-soak [--sessions N] [--seed S] [--jobs J] [--line-timing] [--verbose]\n"
+    "                  [--cli PATH]\n"
     "\n"
     "Runs N (default 100) read and write sessions of kvcps-cli against kvradiosim,\n"
     "each with random faults drawn from seed S+i (default S: the clock), J at a\n"
@@ -64,7 +65,9 @@ const char* const kHelp =
     "exact, as a clean failure, wrong or hung, with the seed of every wrong or\n"
     "hung session. The radio answers without 9600-baud line timing unless\n"
     "--line-timing is given (the fault timing, 150 ms timer included, is real\n"
-    "either way). --verbose prints every session's faults and outcome.\n";
+    "either way). --verbose prints every session's faults and outcome. --cli\n"
+    "soaks another build of kvcps-cli (it runs from a copy of this build's\n"
+    "installation tree).\n";
 
 Bytes ReadFile(const fs::path& path)
 {
@@ -228,7 +231,7 @@ public:
     Soak(fs::path stage, fs::path dir, bool lineTiming, bool verbose)
         : stage_(std::move(stage)), dir_(std::move(dir)), lineTiming_(lineTiming), verbose_(verbose) {}
 
-    bool Prepare(int jobs, std::uint64_t seed);
+    bool Prepare(int jobs, std::uint64_t seed, const std::string& cli);
     Result RunSession(int worker, std::uint64_t seed, std::string& log);
     double HungLimit() const { return 2 * kFullTransferSeconds; }
 
@@ -277,13 +280,14 @@ Bytes Soak::Randomised(std::mt19937_64& rng) const
     return m;
 }
 
-bool Soak::Prepare(int jobs, std::uint64_t seed)
+bool Soak::Prepare(int jobs, std::uint64_t seed, const std::string& cli)
 {
     for (int w = 0; w < jobs; ++w) {
         const fs::path s = dir_ / ("w" + std::to_string(w)) / "stage";
         fs::create_directories(s.parent_path());
         fs::copy(stage_, s, fs::copy_options::recursive);
         WriteFile(s / "language/mysetup.ini", Bytes(kSetup, kSetup + std::strlen(kSetup)));
+        if (!cli.empty()) fs::copy_file(cli, s / "V200/kvcps-cli", fs::copy_options::overwrite_existing);
     }
     const auto fresh = CleanSession({}, {});
     if (!fresh || fresh->size() != kMemorySize) return false;
@@ -292,12 +296,12 @@ bool Soak::Prepare(int jobs, std::uint64_t seed)
     // Documents to write: the shipped channel plan, a blank document, and what
     // reads of radios holding random bytes make (every field used).
     std::vector<fs::path> files{dir_ / "plan.dat", dir_ / "blank.dat"};
-    const auto cli = [&](std::vector<std::string> args) {
+    const auto run = [&](std::vector<std::string> args) {
         args.insert(args.begin(), Cli(0).string());
         return WaitFor(Spawn(args, dir_ / "prep-cli.txt", nullptr, false).pid, 60) == 0;
     };
-    if (!cli({"new", "--model", "RV450M", "--band", "1", "--init", "-o", files[0].string()}) ||
-        !cli({"new", "--model", "RV450M", "--band", "1", "-o", files[1].string()}))
+    if (!run({"new", "--model", "RV450M", "--band", "1", "--init", "-o", files[0].string()}) ||
+        !run({"new", "--model", "RV450M", "--band", "1", "-o", files[1].string()}))
         return false;
     std::mt19937_64 rng(seed ^ 0x5eed);
     for (int i = 0; i < 4; ++i) {
@@ -438,6 +442,7 @@ int main(int argc, char** argv)
     int sessions = 100, jobs = 2;
     std::uint64_t seed = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) % 1000000000;
     bool lineTiming = false, verbose = false;
+    std::string cli;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -445,6 +450,7 @@ int main(int argc, char** argv)
             if (a == "--sessions" && hasValue) sessions = std::stoi(argv[++i]);
             else if (a == "--seed" && hasValue) seed = std::stoull(argv[++i]);
             else if (a == "--jobs" && hasValue) jobs = std::stoi(argv[++i]);
+            else if (a == "--cli" && hasValue) cli = fs::absolute(argv[++i]).string();
             else if (a == "--line-timing") lineTiming = true;
             else if (a == "--verbose") verbose = true;
             else if (a == "--help") { std::cout << kHelp; return 0; }
@@ -466,7 +472,7 @@ int main(int argc, char** argv)
     std::printf("kvcps-soak: %d sessions from seed %llu, %d at a time, line timing %s, hung after %.1f s\n", sessions,
                 static_cast<unsigned long long>(seed), jobs, lineTiming ? "on" : "off", soak.HungLimit());
     std::fflush(stdout);
-    if (!soak.Prepare(jobs, seed)) {
+    if (!soak.Prepare(jobs, seed, cli)) {
         std::cerr << "kvcps-soak: the fault-free reference sessions failed\n";
         fs::remove_all(dir);
         return 1;
