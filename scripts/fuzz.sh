@@ -52,7 +52,7 @@ if $check; then
   scratch=$(mktemp -d)
   trap 'rm -rf "$scratch"' EXIT
   # Every committed input once, then a short run whose new entries are thrown away.
-  "$binary" "${options[@]}" -runs=0 "$corpus"
+  "$binary" "${options[@]}" -runs=0 -artifact_prefix="$scratch/" "$corpus"
   "$binary" "${options[@]}" -max_total_time="$seconds" -artifact_prefix="$scratch/" "$scratch" "$corpus"
   exit 0
 fi
