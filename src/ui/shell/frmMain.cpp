@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <string_view>
 #include <tuple>
 
 #include "document/Bands.h"
@@ -31,6 +32,7 @@
 #include "ui/shell/UiText.h"
 #include "ui/shell/frmAbout.h"
 #include "ui/editors/FrmRadioInfo.h"
+#include "ui/editors/FrmTestData.h"
 #include "ui/channels/FrmCHInfoEdit.h"
 #include "ui/channels/frmCommChInfo.h"
 
@@ -228,7 +230,7 @@ void frmMain::BuildMenus()
     viewItem("mnuOptFeature", 10202, 3200, kOptFeaturesView);
     viewItem("MnuRadioFre", 10203, 3300, kFmPresetsView);
     viewItem("MnuDTMF", 10204, 3400, kDtmfView);
-    AddItem(edit, QStringLiteral("mnuTestData"), 10212, 0, none, {})->setEnabled(false);
+    AddItem(edit, QStringLiteral("mnuTestData"), 10212, 0, none, [this] { mnuTestData_Click(); });
     edit->addSeparator();
     viewItem("mnuEmbeddedMsg", 10206, 3500, kEmbMsgView);
     AddItem(edit, QStringLiteral("MnuLocalInfo"), 10207, 3600, none, [this] { MnuLocalInfo_Click(); });
@@ -421,7 +423,9 @@ void frmMain::LoadTree()
         auto* item = new QTreeWidgetItem(root, QStringList(LangQ(ctx_.Lang, n.text)));
         item->setData(0, Qt::UserRole, QString::fromLatin1(n.key));
         item->setIcon(0, ThemeIcon("document-properties", QStyle::SP_FileDialogDetailedView, s));
-        item->setDisabled(n.view.isEmpty() || !views_->IsRegistered(n.view));
+        // The test data open as a dialog, not as a registered view.
+        const bool dialog = std::string_view(n.key) == "N11";
+        item->setDisabled(!dialog && (n.view.isEmpty() || !views_->IsRegistered(n.view)));
     }
     root->setExpanded(true);
     Action(QStringLiteral("MnuDTMF"))->setVisible(dtmf);
@@ -434,6 +438,10 @@ void frmMain::OnTreeClicked(const QString& key)
                                                           {"N6", kEmbMsgView}};
     if (key == QStringLiteral("N7")) {
         MnuLocalInfo_Click();
+        return;
+    }
+    if (key == QStringLiteral("N11")) {
+        mnuTestData_Click();
         return;
     }
     if (const auto it = kNodeViews.find(key); it != kNodeViews.end()) views_->ShowSingleView(it->second);
@@ -540,6 +548,14 @@ void frmMain::mnuModelInfo_Click()
 {
     FrmModelInfo dialog(
         ctx_, [this] { CloseCurAllOtherWindows(QString()); }, [this] { LoadNewDoc(); }, this);
+    dialog.exec();
+}
+
+void frmMain::mnuTestData_Click()
+{
+    // Only factory mode shows the item and the node; shortcuts reach hidden items too.
+    if (!ctx_.Doc.Factory.TestMode) return;
+    FrmTestData dialog(ctx_, this);
     dialog.exec();
 }
 
