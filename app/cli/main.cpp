@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "cli/ConsolePrompt.h"
+#include "cli/DiffCommand.h"
 #include "link/LinkEngine.h"
 #include "platform/qt/QtSerialPort.h"
 #include "document/Bands.h"
@@ -38,9 +39,11 @@ const char* const kMainHelp =
     "  read     read a radio into a data file\n"
     "  write    write a data file into a radio\n"
     "  info     read and print a radio's information area\n"
+    "  diff     list the differences between two documents\n"
     "\n"
     "Run 'kvcps-cli COMMAND --help' for the options of a command.\n"
-    "Exit status: 0 success, 1 the file or operation was refused, 2 usage error.\n";
+    "Exit status: 0 success, 1 the file or operation was refused, 2 usage error\n"
+    "(diff: 0 equal, 1 different, 2 usage error or unreadable input).\n";
 
 const char* const kNewHelp =
     "Usage: kvcps-cli new --model RV450M|RV450 --band CODE [--init] -o FILE.dat\n"
@@ -376,7 +379,8 @@ int main(int argc, char** argv)
     }
     const char* help = command == "new" ? kNewHelp : command == "dump" ? kDumpHelp
                      : command == "convert" ? kConvertHelp : command == "read" ? kReadHelp
-                     : command == "write" ? kWriteHelp : command == "info" ? kInfoHelp : nullptr;
+                     : command == "write" ? kWriteHelp : command == "info" ? kInfoHelp
+                     : command == "diff" ? kvcli::kDiffHelp : nullptr;
     if (!help) return Usage(kMainHelp, "unknown command " + command);
     if (WantsHelp(args)) {
         std::cout << help;
@@ -386,6 +390,7 @@ int main(int argc, char** argv)
     Cli cli;
     if (command == "read" || command == "write" || command == "info") return cli.Link(command, args);
     if (command == "new") return cli.New(args);
+    if (command == "diff") return kvcli::Diff(*cli.ctx, args);
     if (command == "dump") return cli.Dump(args);
     return cli.Convert(args);
 }
