@@ -23,6 +23,7 @@
 #include "document/Bands.h"
 #include "document/ChannelRows.h"
 #include "settings/SettingsFiles.h"
+#include "ui/shell/FrmCompare.h"
 #include "ui/shell/FrmModelInfo.h"
 #include "ui/shell/FrmPassWord.h"
 #include "ui/shell/FrmSetComm.h"
@@ -191,6 +192,8 @@ void frmMain::BuildMenus()
     AddItem(file, QStringLiteral("mnuFileOpen"), 10002, 102, QKeySequence(Qt::CTRL | Qt::Key_O), [doc] { doc->mnuFileOpen_Click(); });
     AddItem(file, QStringLiteral("mnuFileSave"), 10003, 103, none, [doc] { doc->mnuFileSave_Click(); });
     AddItem(file, QStringLiteral("mnuFileSaveAs"), 10004, 104, none, [doc] { doc->mnuFileSaveAs_Click(); });
+    AddItem(file, QStringLiteral("mnuFileCompare"), 10020, FrmCompare::kHelpContext, none,
+            [this] { mnuFileCompare_Click(); });
     file->addSeparator();
     AddItem(file, QStringLiteral("mnuFilePrint"), 10005, 0, none, {});
     file->addSeparator();
@@ -549,6 +552,14 @@ void frmMain::mnuModelInfo_Click()
     FrmModelInfo dialog(
         ctx_, [this] { CloseCurAllOtherWindows(QString()); }, [this] { LoadNewDoc(); }, this);
     dialog.exec();
+}
+
+void frmMain::mnuFileCompare_Click()
+{
+    // The comparison shows a value still being typed as part of the document.
+    if (hub_.table) hub_.table->CommitPendingEdit();
+    if (hub_.detail) hub_.detail->CommitPendingEdit();
+    FrmCompare::CompareWithFile(ctx_, [this](int context) { ShowHelp(context); }, this);
 }
 
 void frmMain::mnuTestData_Click()
