@@ -291,11 +291,12 @@ TEST_F(TestDataDialog, SaveOffersTheCompanionFileAndNeverTheDataFile)
     // Confirmed: the boxes as they stand, sixteen bytes; the extension is added when missing.
     std::vector<std::uint8_t> expected;
     for (int i = 0; i < 16; ++i) expected.push_back(static_cast<std::uint8_t>(i * 17));
-    prompt.files = {dir.File("plan.ted"), dir.File("other")};
-    ClickButton(d, "CommandSave");
-    ClickButton(d, "CommandSave");
+    // Even the data file's own name, typed in, leaves the data file alone.
+    prompt.files = {dir.File("plan.ted"), dir.File("other"), plan};
+    for (int i = 0; i < 3; ++i) ClickButton(d, "CommandSave");
     EXPECT_EQ(ReadBytes(dir.File("plan.ted")), expected);
     EXPECT_EQ(ReadBytes(dir.File("other.ted")), expected);
+    EXPECT_EQ(ReadBytes(plan + ".ted"), expected);
     EXPECT_FALSE(fs::exists(dir.File("other")));
     EXPECT_EQ(ReadBytes(plan), std::vector<std::uint8_t>(kv::kRadioDataRecSize, 0x5A));
     EXPECT_EQ(prompt.ids, Ids{});
