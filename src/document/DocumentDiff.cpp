@@ -9,6 +9,7 @@
 #include "document/Codecs.h"
 #include "document/DataFile.h"
 #include "document/DocumentJson.h"
+#include "settings/Language.h"
 #include "platform/PlainText.h"
 
 namespace kv {
@@ -59,34 +60,77 @@ std::string FmFreqText(const FMChRec& fm)
     return std::to_string(khz / 1000) + "." + std::string(3 - frac.size(), '0') + frac;
 }
 
-std::string ToneName(int index)
-{
-    if (index == 0) return "off";
-    const std::string text = ToneText(index);
-    return text.empty() ? "#" + std::to_string(index) : text;
-}
+// The words of the readable form: fixed English terms, or the texts of the
+// program's language where one exists (the words the editors show).
+class Terms {
+public:
+    explicit Terms(const Language* language) : language_(language) {}
 
-// Entry n of a list, or the bare number when it lies outside.
-std::string Entry(std::initializer_list<const char*> entries, int n)
-{
-    if (n >= 0 && n < static_cast<int>(entries.size())) return *(entries.begin() + n);
-    return std::to_string(n);
-}
+    std::string operator()(const char* english, int id) const
+    {
+        if (!language_ || id == 0) return english;
+        std::string text;
+        for (char c : LangText(*language_, id))
+            if (c != '&') text += c;
+        while (!text.empty() && (text.back() == ':' || text.back() == ' ')) text.pop_back();
+        return text.empty() ? std::string(english) : text;
+    }
+
+private:
+    const Language* language_;
+};
+
+struct Word {
+    const char* english;
+    int id;
+};
 
 std::string Plain(int v) { return std::to_string(v); }
-std::string OnOff(int v) { return v == 0 ? "off" : v == 1 ? "on" : Plain(v); }
-// A list of numbers in seconds whose entry 0 may mean off.
-std::string SecondsOr(int v, int count, int scale, const char* zero)
+
+// Entry v of a list, or the bare number when it lies outside.
+std::string Entry(const Terms& t, std::initializer_list<Word> entries, int v)
 {
-    if (v < 0 || v > count) return Plain(v);
-    if (v == 0 && zero) return zero;
-    return Plain(v * scale) + " s";
+    if (v >= 0 && v < static_cast<int>(entries.size())) {
+        const Word& w = *(entries.begin() + v);
+        return t(w.english, w.id);
+    }
+    return Plain(v);
 }
 
-using Format = std::function<std::string(int)>;
+std::string OnOff(const Terms& t, int v) { return Entry(t, {{"off", 16046}, {"on", 16047}}, v); }
+std::string None(const Terms& t) { return t("none", 12109); }
+
+// A list of amounts: entry v is (v + first) * step followed by the unit; with
+// zero given, entry 0 is that word instead.
+std::string Amount(const Terms& t, int v, int count, int first, int step, const char* unit, const Word* zero = nullptr)
+{
+    if (v < 0 || v >= count) return Plain(v);
+    if (v == 0 && zero) return t(zero->english, zero->id);
+    return Plain((v + first) * step) + " " + unit;
+}
+
+std::string ToneName(const Terms& t, int index)
+{
+    if (index == 0) return t("off", 15030);
+    const std::string text = ToneText(index);
+    return text.empty() ? "#" + Plain(index) : text;
+}
+
+std::string FreqText(const Terms& t, std::string_view record)
+{
+    const std::string text = FreqText(record);
+    return text == "none" ? None(t) : text;
+}
+
+std::string FmFreqText(const Terms& t, const FMChRec& fm)
+{
+    return fm.Empty != 0 ? t("empty", 12109) : FmFreqText(fm);
+}
+
+using Format = std::function<std::string(const Terms&, int)>;
 struct FieldFormat {
-    const char* label;
-    Format format;
+    Word label;
+    Format format;   // nothing: shown as stored
 };
 
 // Integer and text fields of one record, by name, in storage order.
@@ -120,69 +164,179 @@ FieldList ListFields(const Rec& rec)
     return list;
 }
 
+const Word kOff{"off", 16046};
+
 const std::map<std::string, FieldFormat>& ChannelFormats()
 {
     static const std::map<std::string, FieldFormat> formats = {
-        {"RxTone", {"Rx tone", ToneName}},
-        {"TxTone", {"Tx tone", ToneName}},
-        {"RxStep625", {"Rx 6.25 kHz step", OnOff}},
-        {"TxStep625", {"Tx 6.25 kHz step", OnOff}},
-        {"Scramble", {"Scramble", OnOff}},
-        {"BusyLock", {"Busy lock", [](int v) { return Entry({"off", "carrier", "CTCSS/DCS", "signalling"}, v); }}},
-        {"RevTalk", {"REV/TA key", Plain}},
-        {"TxInhibit", {"Tx inhibit", OnOff}},
-        {"Talkaround", {"Talkaround", OnOff}},
-        {"PttId", {"PTT ID", [](int v) { return Entry({"off", "begin of TX", "end of TX", "begin and end"}, v); }}},
-        {"Whisper", {"Whisper", OnOff}},
-        {"Bandwidth", {"Bandwidth", [](int v) { return Entry({"wide", "middle", "narrow"}, v); }}},
-        {"OptSignal", {"Optional signal", [](int v) { return Entry({"off", "DTMF"}, v); }}},
-        {"Compander", {"Compander", OnOff}},
-        {"Reverse", {"Reverse", OnOff}},
-        {"TxPower", {"Power", [](int v) { return Entry({"low", "mid", "high"}, v); }}},
-        {"CallMem", {"Call memory", [](int v) { return v == 0 ? std::string("none") : "DTMF memory " + Plain(v); }}},
-        {"ScanSkip", {"Scan", [](int v) { return v == 0 ? std::string("scanned") : v == 1 ? "skipped" : Plain(v); }}},
-        {"ChName", {"Name", nullptr}},
-        {"IdCode", {"ID code", nullptr}},
-        {"IdLen", {"ID length", Plain}},
-        {"SigRelation", {"Signal relation", [](int v) { return Entry({"and", "or"}, v); }}},
+        {"RxTone", {{"Rx tone", 15005}, ToneName}},
+        {"TxTone", {{"Tx tone", 15006}, ToneName}},
+        {"RxStep625", {{"Rx 6.25 kHz step", 0}, OnOff}},
+        {"TxStep625", {{"Tx 6.25 kHz step", 0}, OnOff}},
+        {"Scramble", {{"Scramble", 15015}, OnOff}},
+        {"BusyLock", {{"Busy lock", 15011}, [](const Terms& t, int v) {
+             return Entry(t, {{"off", 15030}, {"carrier", 15031}, {"CTCSS/DCS", 15032}, {"signalling", 15033}}, v);
+         }}},
+        {"RevTalk", {{"REV/TA key", 15012}, [](const Terms& t, int v) {
+             return Entry(t, {{"reverse", 15034}, {"talkaround", 15035}}, v);
+         }}},
+        {"TxInhibit", {{"Tx inhibit", 15016}, OnOff}},
+        {"Talkaround", {{"Talkaround", 15017}, OnOff}},
+        {"PttId", {{"PTT ID", 15009}, [](const Terms& t, int v) {
+             return Entry(t, {{"off", 15030}, {"begin of TX", 15037}, {"end of TX", 15038}, {"begin and end", 15039}}, v);
+         }}},
+        {"Whisper", {{"Whisper", 15019}, OnOff}},
+        {"Bandwidth", {{"Bandwidth", 15010}, [](const Terms& t, int v) {
+             return Entry(t, {{"wide", 15040}, {"middle", 15041}, {"narrow", 15042}}, v);
+         }}},
+        {"OptSignal", {{"Optional signal", 15008}, [](const Terms& t, int v) {
+             return Entry(t, {{"off", 15030}, {"DTMF", 15043}}, v);
+         }}},
+        {"Compander", {{"Compander", 15020}, OnOff}},
+        {"Reverse", {{"Reverse", 15018}, OnOff}},
+        {"TxPower", {{"Power", 15007}, [](const Terms& t, int v) {
+             return Entry(t, {{"low", 15044}, {"mid", 15045}, {"high", 15046}}, v);
+         }}},
+        {"CallMem", {{"Call memory", 15013}, [](const Terms& t, int v) {
+             return v == 0 ? None(t) : t("DTMF memory", 18004) + " " + Plain(v);
+         }}},
+        {"ScanSkip", {{"Scan", 14008}, [](const Terms& t, int v) {
+             return Entry(t, {{"scanned", 14017}, {"skipped", 14018}}, v);
+         }}},
+        {"ChName", {{"Name", 15004}, nullptr}},
+        {"IdCode", {{"ID code", 15021}, nullptr}},
+        {"IdLen", {{"ID length", 0}, nullptr}},
+        {"SigRelation", {{"Signal relation", 15022}, [](const Terms& t, int v) {
+             return Entry(t, {{"and", 15050}, {"or", 15051}}, v);
+         }}},
     };
     return formats;
 }
 
 const std::map<std::string, FieldFormat>& OptionFormats()
 {
+    static const Word kSteps[] = {{"5 kHz", 0},  {"6.25 kHz", 0}, {"10 kHz", 0}, {"12.5 kHz", 0}, {"15 kHz", 0},
+                                  {"20 kHz", 0}, {"25 kHz", 0},   {"30 kHz", 0}, {"50 kHz", 0}};
     static const std::map<std::string, FieldFormat> formats = {
-        {"FreqStep", {"FreqStep", [](int v) {
-             const char* steps[] = {"5", "6.25", "10", "12.5", "15", "20", "25", "30", "50"};
-             return v >= 0 && v < 9 ? std::string(steps[v]) + " kHz" : Plain(v);
+        {"FreqStep", {{"FreqStep", 16001}, [](const Terms& t, int v) {
+             return v >= 0 && v < 9 ? t(kSteps[v].english, 0) : Plain(v);
          }}},
-        {"PrioCh", {"PrioCh", [](int v) { return v <= 0 ? std::string("none") : "channel " + Plain(v); }}},
-        {"WorkCh", {"WorkCh", [](int v) { return "channel " + Plain(v); }}},
-        {"FMWorkCh", {"FMWorkCh", [](int v) { return "preset " + Plain(v); }}},
-        {"BeepVolume", {"BeepVolume", [](int v) { return v >= 0 && v < 5 ? Plain(v + 1) : Plain(v); }}},
-        {"Tot", {"Tot", [](int v) { return SecondsOr(v, 16, 15, "off"); }}},
-        {"TotPreAlert", {"TotPreAlert", [](int v) { return SecondsOr(v, 10, 1, "off"); }}},
-        {"TotRekey", {"TotRekey", [](int v) { return SecondsOr(v, 60, 1, nullptr); }}},
-        {"TotReset", {"TotReset", [](int v) { return SecondsOr(v, 30, 1, nullptr); }}},
-        {"VoxLevel", {"VoxLevel", [](int v) { return v == 0 ? std::string("off") : Plain(v); }}},
-        {"VoxDelay", {"VoxDelay", [](int v) {
+        {"SquelchLevel", {{"SquelchLevel", 16002}, nullptr}},
+        {"PrioCh", {{"PrioCh", 16003}, [](const Terms& t, int v) {
+             return v <= 0 ? None(t) : t("channel", 15001) + " " + Plain(v);
+         }}},
+        {"ChDisplayMode", {{"ChDisplayMode", 16004}, [](const Terms& t, int v) {
+             return Entry(t, {{"frequency", 16040}, {"channel number", 16041}, {"channel name", 16042}}, v);
+         }}},
+        {"ScreenColor", {{"ScreenColor", 16005}, [](const Terms& t, int v) {
+             return Entry(t, {{"blue", 16043}, {"orange", 16044}, {"purple", 16045}}, v);
+         }}},
+        {"Backlight", {{"Backlight", 16006}, [](const Terms& t, int v) {
+             return Entry(t, {kOff, {"on", 16047}, {"auto", 16048}}, v);
+         }}},
+        {"BatterySave", {{"BatterySave", 16007}, [](const Terms& t, int v) {
+             return Entry(t, {kOff, {"1:1", 16049}, {"1:2", 16050}, {"1:4", 16051}}, v);
+         }}},
+        {"TailElimMode", {{"TailElimMode", 16009}, [](const Terms& t, int v) {
+             return Entry(t, {{"off", 16300}, {"55 Hz tail tone", 16301}, {"120 degree phase shift", 16054},
+                              {"180 degree phase shift", 16055}}, v);
+         }}},
+        {"VoicePrompt", {{"VoicePrompt", 16010}, [](const Terms& t, int v) {
+             return Entry(t, {{"off", 16056}, {"Chinese", 16057}, {"English", 16058}}, v);
+         }}},
+        {"KeyBeep", {{"KeyBeep", 16011}, OnOff}},
+        {"BeepVolume", {{"BeepVolume", 16012}, [](const Terms&, int v) { return v >= 0 && v < 5 ? Plain(v + 1) : Plain(v); }}},
+        {"PowerOnScreen", {{"PowerOnScreen", 16013}, [](const Terms& t, int v) {
+             return Entry(t, {{"logo", 16059}, {"battery voltage", 16060}, {"power-on text", 16061}}, v);
+         }}},
+        {"RadioWorkMode", {{"RadioWorkMode", 16014}, [](const Terms& t, int v) {
+             return Entry(t, {{"frequency mode", 16062}, {"channel mode", 16063}}, v);
+         }}},
+        {"FMWorkMode", {{"FMWorkMode", 16015}, [](const Terms& t, int v) {
+             return Entry(t, {{"frequency mode", 16064}, {"preset mode", 16065}}, v);
+         }}},
+        {"ScanMode", {{"ScanMode", 16016}, [](const Terms& t, int v) {
+             return Entry(t, {{"frequency", 16066}, {"CTCSS", 16067}, {"DCS", 16068}}, v);
+         }}},
+        {"ScrambleFreq", {{"ScrambleFreq", 16017}, [](const Terms& t, int v) {
+             return Entry(t, {{"type 1", 16069}, {"type 2", 16070}, {"type 3", 16071}, {"type 4", 16072}}, v);
+         }}},
+        {"WorkCh", {{"WorkCh", 16018}, [](const Terms& t, int v) { return t("channel", 15001) + " " + Plain(v); }}},
+        {"FMWorkCh", {{"FMWorkCh", 16019}, nullptr}},
+        {"Tot", {{"Tot", 16020}, [](const Terms& t, int v) { return Amount(t, v, 17, 0, 15, "s", &kOff); }}},
+        {"ScanPause", {{"ScanPause", 16021}, [](const Terms& t, int v) {
+             return Entry(t, {{"5 s", 16073}, {"10 s", 16074}, {"15 s", 16075}}, v);
+         }}},
+        {"TotPreAlert", {{"TotPreAlert", 16022}, [](const Terms& t, int v) { return Amount(t, v, 11, 0, 1, "s", &kOff); }}},
+        {"TotRekey", {{"TotRekey", 16023}, [](const Terms& t, int v) { return Amount(t, v, 61, 0, 1, "s"); }}},
+        {"TotReset", {{"TotReset", 16024}, [](const Terms& t, int v) { return Amount(t, v, 31, 0, 1, "s"); }}},
+        {"PF1Long", {{"PF1Long", 16027}, nullptr}},
+        {"PF1Short", {{"PF1Short", 16028}, nullptr}},
+        {"VoxLevel", {{"VoxLevel", 16025}, [](const Terms& t, int v) { return v == 0 ? t(kOff.english, kOff.id) : Plain(v); }}},
+        {"VoxDelay", {{"VoxDelay", 16026}, [](const Terms&, int v) {
              if (v < 0 || v > 9) return Plain(v);
              const int tenths = (v + 1) * 5;
              return Plain(tenths / 10) + "." + Plain(tenths % 10) + " s";
          }}},
-        {"VoxWithTone", {"VoxWithTone", OnOff}},
-        {"WiredClone", {"WiredClone", OnOff}},
-        {"FactoryTest", {"FactoryTest", OnOff}},
-        {"WhisperFn", {"WhisperFn", OnOff}},
-        {"NoSigTailElim", {"NoSigTailElim", OnOff}},
-        {"InitOp", {"InitOp", OnOff}},
-        {"AlarmKey", {"AlarmKey", OnOff}},
+        {"PF2Key", {{"PF2Key", 16029}, [](const Terms& t, int v) { return Entry(t, {{"monitor", 16085}, {"scan", 16084}}, v); }}},
+        {"FMRadio", {{"FMRadio", 16035}, OnOff}},
+        {"OptExtra84", {{"OptExtra84", 0}, [](const Terms& t, int v) {
+             return Entry(t, {{"number only", 16200}, {"number and frequency", 16201}}, v);
+         }}},
+        {"VoxWithTone", {{"VoxWithTone", 16030}, OnOff}},
+        {"WiredClone", {{"WiredClone", 16031}, OnOff}},
+        {"FactoryTest", {{"FactoryTest", 16032}, OnOff}},
+        {"WhisperFn", {{"WhisperFn", 16033}, OnOff}},
+        {"NoSigTailElim", {{"NoSigTailElim", 16034}, OnOff}},
+        {"InitOp", {{"InitOp", 16036}, OnOff}},
+        {"AlarmKey", {{"AlarmKey", 16037}, OnOff}},
+        {"PowerOnText", {{"PowerOnText", 16039}, nullptr}},
+    };
+    return formats;
+}
+
+const std::map<std::string, FieldFormat>& DtmfFormats()
+{
+    static const Word kOffD{"off", 18043};
+    static const std::map<std::string, FieldFormat> formats = {
+        {"Rate", {{"Rate", 18005}, [](const Terms& t, int v) { return Amount(t, v, 10, 1, 50, "ms"); }}},
+        {"FirstDigitTime", {{"FirstDigitTime", 18006}, [](const Terms& t, int v) { return Amount(t, v, 11, 0, 100, "ms"); }}},
+        {"FirstDigitDelay", {{"FirstDigitDelay", 18007}, [](const Terms&, int v) {
+             return v >= 1 && v <= 25 ? Plain(v * 100) + " ms" : Plain(v);
+         }}},
+        {"StarHashTime", {{"StarHashTime", 18008}, [](const Terms&, int v) {
+             const int ms[] = {0, 100, 500, 1000};
+             return v >= 0 && v < 4 ? Plain(ms[v]) + " ms" : Plain(v);
+         }}},
+        {"DKey", {{"DKey", 18009}, [](const Terms& t, int v) {
+             const Word off{"off", 18040};
+             return Amount(t, v, 17, 0, 1, "s", &off);
+         }}},
+        {"Sidetone", {{"Sidetone", 18030}, OnOff}},
+        {"Signaling", {{"Signaling", 18010}, [](const Terms& t, int v) { return Entry(t, {{"off", 18041}, {"on", 18042}}, v); }}},
+        {"CallAlert", {{"CallAlert", 18011}, [](const Terms& t, int v) {
+             return Entry(t, {kOffD, {"alert tone", 18044}, {"transpond", 18045}}, v);
+         }}},
+        {"AutoAnswer", {{"AutoAnswer", 18012}, [](const Terms& t, int v) {
+             return Entry(t, {{"tone", 18046}, {"ID code", 18047}, {"tone and ID code", 18048}}, v);
+         }}},
+        {"Separator", {{"Separator", 18013}, [](const Terms&, int v) {
+             static const char kCodes[] = "0123456789ABCD*#";
+             return v >= 0 && v < 16 ? std::string(1, kCodes[v]) : Plain(v);
+         }}},
+        {"GroupCode", {{"GroupCode", 18014}, [](const Terms& t, int v) {
+             return Entry(t, {kOffD, {"A", 0}, {"B", 0}, {"C", 0}, {"D", 0}, {"*", 0}, {"#", 0}}, v);
+         }}},
+        {"AutoResetTime", {{"AutoResetTime", 18015}, [](const Terms& t, int v) { return Amount(t, v, 16, 0, 1, "s", &kOffD); }}},
     };
     return formats;
 }
 
 class Differ {
 public:
+    explicit Differ(const Terms& terms) : t(terms) {}
+
+    const Terms& t;
     std::vector<DocumentDifference> out;
 
     // Records a change of one field. When the readable forms agree although
@@ -197,13 +351,23 @@ public:
             before = storedBefore;
             after = storedAfter;
         }
-        out.push_back({section, number, field, DiffChange::Changed, std::move(before), std::move(after)});
+        DocumentDifference d;
+        d.section = section;
+        d.number = number;
+        d.field = field;
+        d.before = std::move(before);
+        d.after = std::move(after);
+        out.push_back(std::move(d));
     }
 
     void Entry(const std::string& section, std::optional<int> number, DiffChange change, std::string summary)
     {
-        DocumentDifference d{section, number, {}, change, {}, {}};
+        DocumentDifference d;
+        d.section = section;
+        d.number = number;
+        d.change = change;
         (change == DiffChange::Added ? d.after : d.before) = std::move(summary);
+        d.changeText = change == DiffChange::Added ? t("added", 12110) : t("removed", 12111);
         out.push_back(std::move(d));
     }
 
@@ -219,51 +383,52 @@ public:
             const auto& fb = lb.fields[i];
             if (std::any_of(skip.begin(), skip.end(), [&](const char* s) { return fa.name == s; })) continue;
             const auto it = formats.find(fa.name);
-            const std::string label = it != formats.end() ? it->second.label : fa.name;
+            const std::string label = it != formats.end() ? t(it->second.label.english, it->second.label.id) : fa.name;
             if (fa.isText) {
                 Field(section, number, label, Quoted(fa.text), Quoted(fb.text), StripText(fa.text) == StripText(fb.text),
                       "\"" + Printable(fa.text) + "\"", "\"" + Printable(fb.text) + "\"");
             } else {
-                const Format& format = it != formats.end() && it->second.format ? it->second.format : Format(Plain);
-                Field(section, number, label, format(fa.value), format(fb.value), fa.value == fb.value, Plain(fa.value),
-                      Plain(fb.value));
+                const bool formatted = it != formats.end() && it->second.format;
+                const std::string before = formatted ? it->second.format(t, fa.value) : Plain(fa.value);
+                const std::string after = formatted ? it->second.format(t, fb.value) : Plain(fb.value);
+                Field(section, number, label, before, after, fa.value == fb.value, Plain(fa.value), Plain(fb.value));
             }
         }
     }
 };
 
-std::string TxText(const ChInfoRec& ch)
+std::string TxText(const Terms& t, const ChInfoRec& ch)
 {
     const std::string tx = TxToDisplay(ch.RxFreq.Str(), ch.Offset.Str(), ch.ShiftDir, false);
-    return tx.empty() ? "none" : tx;
+    return tx.empty() ? None(t) : tx;
 }
 
-std::string OffsetText(const ChInfoRec& ch)
+std::string OffsetText(const Terms& t, const ChInfoRec& ch)
 {
     if (ch.ShiftDir == 1 || ch.ShiftDir == 2) return OffsetToDisplay(ch.Offset.Str(), ch.ShiftDir);
-    return OffsetToDisplay(ch.Offset.Str(), 0) + " (not applied)";
+    return OffsetToDisplay(ch.Offset.Str(), 0) + " (" + t("not applied", 12112) + ")";
 }
 
-std::string ChannelSummary(const ChInfoRec& ch)
+std::string ChannelSummary(const Terms& t, const ChInfoRec& ch)
 {
-    std::string s = "Rx " + FreqText(ch.RxFreq.Str()) + ", Tx " + TxText(ch);
+    std::string s = t("Rx", 14002) + " " + FreqText(t, ch.RxFreq.Str()) + ", " + t("Tx", 14003) + " " + TxText(t, ch);
     const std::string name = StripText(ch.ChName.Str());
-    if (!name.empty()) s += ", name " + Quoted(name);
+    if (!name.empty()) s += ", " + t("name", 14004) + " " + Quoted(name);
     return s;
 }
 
-void CompareChannel(Differ& d, int n, const ChInfoRec& a, const ChInfoRec& b)
+void CompareChannel(Differ& d, const std::string& section, int n, const ChInfoRec& a, const ChInfoRec& b)
 {
-    const std::string section = "channel";
-    d.Field(section, n, "Rx", FreqText(a.RxFreq.Str()), FreqText(b.RxFreq.Str()),
+    const Terms& t = d.t;
+    d.Field(section, n, t("Rx", 15002), FreqText(t, a.RxFreq.Str()), FreqText(t, b.RxFreq.Str()),
             StripText(a.RxFreq.Str()) == StripText(b.RxFreq.Str()), Quoted(a.RxFreq.Str()), Quoted(b.RxFreq.Str()));
     const bool shiftEqual = a.ShiftDir == b.ShiftDir && StripText(a.Offset.Str()) == StripText(b.Offset.Str());
-    const std::string txA = TxText(a), txB = TxText(b);
+    const std::string txA = TxText(t, a), txB = TxText(t, b);
     // The transmit frequency is what the user set; the stored offset shows
     // only when it changed without moving the transmit frequency.
-    d.Field(section, n, "Tx", txA, txB, txA == txB);
+    d.Field(section, n, t("Tx", 15003), txA, txB, txA == txB);
     if (txA == txB)
-        d.Field(section, n, "Offset", OffsetText(a), OffsetText(b), shiftEqual,
+        d.Field(section, n, t("Offset", 15100), OffsetText(t, a), OffsetText(t, b), shiftEqual,
                 Quoted(a.Offset.Str()) + " direction " + Plain(a.ShiftDir),
                 Quoted(b.Offset.Str()) + " direction " + Plain(b.ShiftDir));
     d.Fields(section, n, a, b, ChannelFormats(), {"ChNum", "RxFreq", "ShiftDir", "Offset"});
@@ -280,6 +445,7 @@ std::map<int, const ChInfoRec*> ChannelsByNumber(const RadioDataRec& doc)
 
 void CompareChannels(Differ& d, const RadioDataRec& a, const RadioDataRec& b)
 {
+    const std::string section = d.t("channel", 15001);
     const auto ca = ChannelsByNumber(a), cb = ChannelsByNumber(b);
     std::vector<int> numbers;
     for (const auto& [n, ch] : ca) numbers.push_back(n);
@@ -287,25 +453,30 @@ void CompareChannels(Differ& d, const RadioDataRec& a, const RadioDataRec& b)
         if (!ca.count(n)) numbers.push_back(n);
     std::sort(numbers.begin(), numbers.end());
     for (const int n : numbers) {
+        const std::size_t first = d.out.size();
         const auto ia = ca.find(n), ib = cb.find(n);
-        if (ib == cb.end()) d.Entry("channel", n, DiffChange::Removed, ChannelSummary(*ia->second));
-        else if (ia == ca.end()) d.Entry("channel", n, DiffChange::Added, ChannelSummary(*ib->second));
-        else CompareChannel(d, n, *ia->second, *ib->second);
+        if (ib == cb.end()) d.Entry(section, n, DiffChange::Removed, ChannelSummary(d.t, *ia->second));
+        else if (ia == ca.end()) d.Entry(section, n, DiffChange::Added, ChannelSummary(d.t, *ib->second));
+        else CompareChannel(d, section, n, *ia->second, *ib->second);
+        if (n == kVfoChannel)
+            for (std::size_t i = first; i < d.out.size(); ++i) d.out[i].vfo = true;
     }
 }
 
-std::string CodeText(const DTMFCodeRec& c)
+std::string CodeText(const Terms& t, const DTMFCodeRec& c)
 {
     const std::string digits = StripText(c.Code.Str());
-    return digits.empty() ? "none" : Printable(DtmfDigitsToDisplay(digits));
+    return digits.empty() ? None(t) : Printable(DtmfDigitsToDisplay(digits));
 }
 
 void CompareCode(Differ& d, const std::string& section, std::optional<int> number, const std::string& field,
                  const DTMFCodeRec& a, const DTMFCodeRec& b)
 {
-    d.Field(section, number, field, CodeText(a), CodeText(b),
+    const std::string length = d.t("length", 12113);
+    d.Field(section, number, field, CodeText(d.t, a), CodeText(d.t, b),
             a.Len == b.Len && StripText(a.Code.Str()) == StripText(b.Code.Str()),
-            CodeText(a) + " (length " + Plain(a.Len) + ")", CodeText(b) + " (length " + Plain(b.Len) + ")");
+            CodeText(d.t, a) + " (" + length + " " + Plain(a.Len) + ")",
+            CodeText(d.t, b) + " (" + length + " " + Plain(b.Len) + ")");
 }
 
 std::string BandName(int code)
@@ -353,66 +524,72 @@ bool EndsWithNoCase(std::string_view s, std::string_view suffix)
 
 std::string DocumentDifference::Where() const
 {
-    if (section == "channel" && number == kVfoChannel) return "VFO";
+    if (vfo) return "VFO";
     return number ? section + " " + std::to_string(*number) : section;
 }
 
 std::string DocumentDifference::Line() const
 {
     std::string line = Where() + ": ";
-    if (change != DiffChange::Changed) return line + ChangeName(change);
+    if (change != DiffChange::Changed) return line + (changeText.empty() ? ChangeName(change) : changeText);
     if (!field.empty()) line += field + " ";
     return line + before + " -> " + after;
 }
 
-std::vector<DocumentDifference> DiffDocuments(const RadioDataRec& a, const RadioDataRec& b)
+std::vector<DocumentDifference> DiffDocuments(const RadioDataRec& a, const RadioDataRec& b, const Language* language)
 {
-    Differ d;
-    d.Field("file", std::nullopt, "tag", Quoted(a.FileTag.Str()), Quoted(b.FileTag.Str()),
+    const Terms t(language);
+    Differ d(t);
+    d.Field(t("file", 12009), std::nullopt, t("tag", 12114), Quoted(a.FileTag.Str()), Quoted(b.FileTag.Str()),
             a.FileTag.Str() == b.FileTag.Str(), "\"" + Printable(a.FileTag.Str()) + "\"",
             "\"" + Printable(b.FileTag.Str()) + "\"");
+    const std::string model = t("model", 13000);
     const std::string codeA = StripText(a.Model.ModelCode.Str()), codeB = StripText(b.Model.ModelCode.Str());
-    d.Field("model", std::nullopt, "model", Printable(ModelNameOf(codeA)), Printable(ModelNameOf(codeB)),
+    d.Field(model, std::nullopt, t("model", 13001), Printable(ModelNameOf(codeA)), Printable(ModelNameOf(codeB)),
             codeA == codeB, Quoted(codeA), Quoted(codeB));
-    d.Field("model", std::nullopt, "band", BandName(a.Model.BandCode), BandName(b.Model.BandCode),
+    d.Field(model, std::nullopt, t("band", 13002), BandName(a.Model.BandCode), BandName(b.Model.BandCode),
             a.Model.BandCode == b.Model.BandCode);
 
     CompareChannels(d, a, b);
 
+    const std::string preset = t("FM preset", 12115);
     for (std::size_t i = 0; i < a.FMChannels.size(); ++i) {
         const FMChRec& fa = a.FMChannels[i];
         const FMChRec& fb = b.FMChannels[i];
         // An empty preset's frequency is left over and means nothing.
         const bool equal = fa.Empty == fb.Empty && (fa.Empty != 0 || StripText(fa.Freq.Str()) == StripText(fb.Freq.Str()));
-        d.Field("FM preset", static_cast<int>(i + 1), "", FmFreqText(fa), FmFreqText(fb), equal,
-                "empty " + Plain(fa.Empty) + " " + Quoted(fa.Freq.Str()), "empty " + Plain(fb.Empty) + " " + Quoted(fb.Freq.Str()));
+        d.Field(preset, static_cast<int>(i + 1), "", FmFreqText(t, fa), FmFreqText(t, fb), equal,
+                "Empty " + Plain(fa.Empty) + " " + Quoted(fa.Freq.Str()), "Empty " + Plain(fb.Empty) + " " + Quoted(fb.Freq.Str()));
     }
 
+    const std::string slot = t("test frequency slot", 12116);
     for (std::size_t i = 0; i < a.TestFreqs.size(); ++i) {
         const TestFreqRec& ta = a.TestFreqs[i];
         const TestFreqRec& tb = b.TestFreqs[i];
-        const int slot = static_cast<int>(i);
-        d.Field("test frequency slot", slot, "Freq1", FreqText(ta.Freq1.Str()), FreqText(tb.Freq1.Str()),
+        const int n = static_cast<int>(i);
+        d.Field(slot, n, "Freq1", FreqText(t, ta.Freq1.Str()), FreqText(t, tb.Freq1.Str()),
                 StripText(ta.Freq1.Str()) == StripText(tb.Freq1.Str()), Quoted(ta.Freq1.Str()), Quoted(tb.Freq1.Str()));
-        d.Field("test frequency slot", slot, "Freq2", FreqText(ta.Freq2.Str()), FreqText(tb.Freq2.Str()),
+        d.Field(slot, n, "Freq2", FreqText(t, ta.Freq2.Str()), FreqText(t, tb.Freq2.Str()),
                 StripText(ta.Freq2.Str()) == StripText(tb.Freq2.Str()), Quoted(ta.Freq2.Str()), Quoted(tb.Freq2.Str()));
     }
 
-    d.Fields("optional features", std::nullopt, a.OptFeatures, b.OptFeatures, OptionFormats());
+    d.Fields(t("optional features", 12002), std::nullopt, a.OptFeatures, b.OptFeatures, OptionFormats());
 
-    static const std::map<std::string, FieldFormat> kNoFormats;
-    d.Fields("DTMF", std::nullopt, a.DTMF, b.DTMF, kNoFormats);
-    CompareCode(d, "DTMF", std::nullopt, "Bot", a.DTMF.Bot, b.DTMF.Bot);
-    CompareCode(d, "DTMF", std::nullopt, "Eot", a.DTMF.Eot, b.DTMF.Eot);
-    CompareCode(d, "DTMF", std::nullopt, "Stun", a.DTMF.Stun, b.DTMF.Stun);
-    CompareCode(d, "DTMF", std::nullopt, "Kill", a.DTMF.Kill, b.DTMF.Kill);
+    const std::string dtmf = t("DTMF", 12004);
+    d.Fields(dtmf, std::nullopt, a.DTMF, b.DTMF, DtmfFormats());
+    CompareCode(d, dtmf, std::nullopt, t("Bot", 18016), a.DTMF.Bot, b.DTMF.Bot);
+    CompareCode(d, dtmf, std::nullopt, t("Eot", 18017), a.DTMF.Eot, b.DTMF.Eot);
+    CompareCode(d, dtmf, std::nullopt, t("Stun", 18018), a.DTMF.Stun, b.DTMF.Stun);
+    CompareCode(d, dtmf, std::nullopt, t("Kill", 18019), a.DTMF.Kill, b.DTMF.Kill);
+    const std::string memory = t("DTMF memory", 18004);
     for (std::size_t i = 0; i < a.DTMF.Memory.size(); ++i)
-        CompareCode(d, "DTMF memory", static_cast<int>(i + 1), "", a.DTMF.Memory[i], b.DTMF.Memory[i]);
+        CompareCode(d, memory, static_cast<int>(i + 1), "", a.DTMF.Memory[i], b.DTMF.Memory[i]);
 
+    const std::string message = t("embedded message", 12006);
     for (std::size_t i = 0; i < a.EmbMsg.Line.size(); ++i) {
         const std::string& la = a.EmbMsg.Line[i].Str();
         const std::string& lb = b.EmbMsg.Line[i].Str();
-        d.Field("embedded message", std::nullopt, "line " + std::to_string(i + 1), Quoted(la), Quoted(lb),
+        d.Field(message, std::nullopt, t("line", 12117) + " " + std::to_string(i + 1), Quoted(la), Quoted(lb),
                 StripText(la) == StripText(lb), "\"" + Printable(la) + "\"", "\"" + Printable(lb) + "\"");
     }
     return std::move(d.out);

@@ -8,6 +8,7 @@
 
 #include "document/RadioData.h"
 #include "platform/FileSystem.h"
+#include "settings/Language.h"
 
 namespace kv {
 
@@ -20,6 +21,8 @@ struct DocumentDifference {
     DiffChange change = DiffChange::Changed;
     std::string before;          // empty for an added entry
     std::string after;           // empty for a removed entry
+    std::string changeText;      // "added" or "removed" in the words of the diff
+    bool vfo = false;            // the VFO entry, which has no channel number to show
 
     // "channel 12", "VFO", "optional features".
     std::string Where() const;
@@ -29,8 +32,12 @@ struct DocumentDifference {
 
 // What changes from a to b, in document order. Texts compare without their
 // padding; an empty FM preset's stale frequency and the order of the channel
-// entries do not count. Empty when the documents are equal.
-std::vector<DocumentDifference> DiffDocuments(const RadioDataRec& a, const RadioDataRec& b);
+// entries do not count. Empty when the documents are equal. Without a
+// language the words are fixed English terms (the command line's output);
+// with one, the language's texts for fields and list entries, as the editors
+// show them.
+std::vector<DocumentDifference> DiffDocuments(const RadioDataRec& a, const RadioDataRec& b,
+                                              const Language* language = nullptr);
 
 // One Line() per difference, each ending with a newline.
 std::string DiffToText(const std::vector<DocumentDifference>& diff);

@@ -124,7 +124,7 @@ TEST(DocumentDiff, EveryKindOfChangeReadsInItsOwnTerms)
              d.DTMF.Bot = Code(1, "5");
              d.DTMF.Rate = 2;
          },
-         {"DTMF: Rate 0 -> 2", "DTMF: Bot none -> 5", "DTMF memory 3: 123 -> 1234", "DTMF memory 4: none -> *#"}},
+         {"DTMF: Rate 50 ms -> 150 ms", "DTMF: Bot none -> 5", "DTMF memory 3: 123 -> 1234", "DTMF memory 4: none -> *#"}},
         {"a code whose length alone changed shows the lengths",
          [](auto& d) { d.DTMF.Memory[2].Len = 4; },
          {"DTMF memory 3: 123 (length 3) -> 123 (length 4)"}},
@@ -176,6 +176,32 @@ TEST(DocumentDiff, DirectionDecidesAddedOrRemovedAndTheEntriesCarryTheSummary)
     ASSERT_EQ(backward.size(), 1u);
     EXPECT_EQ(backward[0].Line(), "channel 40: removed");
     EXPECT_EQ(backward[0].before, forward[0].after);
+}
+
+TEST(DocumentDiff, WithALanguageTheWordsAreThoseOfTheEditors)
+{
+    const kv::RadioDataRec a = Base();
+    kv::RadioDataRec b = a;
+    b.Channels[0].TxPower = 0;
+    b.Channels[2].ScanSkip = 1;
+    b.Channels[3] = Channel(40, "43505000", "");
+    b.ChCount = 4;
+    b.OptFeatures.Tot = 8;
+    const struct {
+        int language;
+        Lines lines;
+    } cases[] = {
+        {kv::kEnglish,
+         {"Channel 1: TX Power High -> Low", "Channel 40: added", "VFO: Scan Add -> Skip",
+          "Optional Features: TOT (s) 60 s -> 120 s"}},
+        {kv::kChinese,
+         {"信道 1: 发射功率 高 -> 低", "信道 40: 新增", "VFO: 扫描 加入 -> 跳过", "可选功能: 发射限时(秒) 60 s -> 120 s"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const kv::Language language = kvtest::StagedLanguage(c.language);
+        EXPECT_EQ(LinesOf(kv::DiffDocuments(a, b, &language)), c.lines);
+    }
 }
 
 TEST(DocumentDiff, JsonListsEachDifferenceAsciiOnly)

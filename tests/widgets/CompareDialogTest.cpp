@@ -124,10 +124,12 @@ TEST_F(Compare, EachDifferenceShowsWithItsValueInTheFileAndInTheDocument)
     EXPECT_EQ(prompt.fileRequests[0].filter, FromQ(LangQ(l, 9001)) + " (*.dat *.json)|*.dat;*.json");
     EXPECT_EQ(headers, QStringList({LangQ(l, 12104), LangQ(l, 12105), LangQ(l, 12106), LangQ(l, 12107)}));
     EXPECT_EQ(labels, QStringList({LangQ(l, 12101) + " " + QString::fromStdString(plan), LangQ(l, 12102)}));
-    EXPECT_EQ(rows, QStringList({"channel 1|Name|\"OLD\"|\"NEW\"",
-                                 "channel 40||" + LangQ(l, 12109) + "|Rx 435.02500, Tx 435.02500, name \"NEW\"",
-                                 "optional features|Tot|60 s|120 s"}));
-    EXPECT_EQ(copied, "channel 1: Name \"OLD\" -> \"NEW\"\nchannel 40: added\noptional features: Tot 60 s -> 120 s\n");
+    // In the words of the editors.
+    EXPECT_EQ(rows, QStringList({"Channel 1|Channel Name|\"OLD\"|\"NEW\"",
+                                 "Channel 40||(none)|RX Freq 435.02500, TX Freq 435.02500, Name \"NEW\"",
+                                 "Optional Features|TOT (s)|60 s|120 s"}));
+    EXPECT_EQ(copied, "Channel 1: Channel Name \"OLD\" -> \"NEW\"\nChannel 40: added\n"
+                      "Optional Features: TOT (s) 60 s -> 120 s\n");
     EXPECT_EQ(prompt.ids, Ids{});
     EXPECT_TRUE(ctx->Doc.RadioData == before);  // looking changes nothing
 }
@@ -205,7 +207,8 @@ TEST(CompareDialog, Screenshots)
     b.EmbMsg.Line[0] = "WELCOME";
     for (const auto& [language, name] :
          {std::pair{kv::kEnglish, "compare-en.png"}, std::pair{kv::kChinese, "compare-zh.png"}}) {
-        FrmCompare dialog(kvtest::StagedLanguage(language), "/home/user/plans/site.dat", kv::DiffDocuments(a, b), {});
+        const kv::Language words = kvtest::StagedLanguage(language);
+        FrmCompare dialog(words, "/home/user/plans/site.dat", kv::DiffDocuments(a, b, &words), {});
         dialog.show();
         QTest::qWait(100);
         EXPECT_TRUE(dialog.grab().save(QString::fromLocal8Bit(folder) + "/" + name)) << name;

@@ -121,7 +121,7 @@ void FrmCompare::CompareWithFile(kv::AppContext& ctx, std::function<void(int)> s
         kv::ShowMessage(ctx.Services(), file.messageId, kv::PromptButtons::Ok, kv::PromptIcon::Error);
         return;
     }
-    FrmCompare dialog(ctx.Lang, *chosen, kv::DiffDocuments(*file.doc, ctx.Doc.RadioData), std::move(showHelp), parent);
+    FrmCompare dialog(ctx.Lang, *chosen, kv::DiffDocuments(*file.doc, ctx.Doc.RadioData, &ctx.Lang), std::move(showHelp), parent);
     dialog.exec();
 }
 
