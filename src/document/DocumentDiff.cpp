@@ -40,19 +40,18 @@ bool AllDigits(std::string_view t)
     return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Record form (10 Hz units) in MHz with five decimals; "none" for no frequency.
-std::string FreqText(std::string_view record)
+// Record form (10 Hz units) in MHz with five decimals; empty for no frequency.
+std::string MhzText(std::string_view record)
 {
     const std::string t = StripText(record);
-    if (IsNoFreq(record) || TrimBlanks(t).empty()) return "none";
+    if (IsNoFreq(record) || TrimBlanks(t).empty()) return {};
     if (!AllDigits(t) || t.size() > 9) return Quoted(t);
     return FormatFreq(static_cast<double>(std::stol(t)) / 100000.0);
 }
 
 // FM presets: kHz steps read best ("09050000" is 90.500).
-std::string FmFreqText(const FMChRec& fm)
+std::string FmMhzText(const FMChRec& fm)
 {
-    if (fm.Empty != 0) return "empty";
     const std::string t = StripText(fm.Freq.Str());
     if (!AllDigits(t) || t.size() > 9) return Quoted(t);
     const long khz = (std::stol(t) + 50) / 100;
@@ -69,15 +68,19 @@ public:
     std::string operator()(const char* english, int id) const
     {
         if (!language_ || id == 0) return english;
-        std::string text;
-        for (char c : LangText(*language_, id))
-            if (c != '&') text += c;
-        while (!text.empty() && (text.back() == ':' || text.back() == ' ')) text.pop_back();
-        return text.empty() ? std::string(english) : text;
+        // Each text is read from the language file once per comparison.
+        auto [it, fresh] = cache_.try_emplace(id);
+        if (fresh) {
+            for (char c : LangText(*language_, id))
+                if (c != '&') it->second += c;
+            while (!it->second.empty() && (it->second.back() == ':' || it->second.back() == ' ')) it->second.pop_back();
+        }
+        return it->second.empty() ? std::string(english) : it->second;
     }
 
 private:
     const Language* language_;
+    mutable std::map<int, std::string> cache_;
 };
 
 struct Word {
@@ -118,13 +121,13 @@ std::string ToneName(const Terms& t, int index)
 
 std::string FreqText(const Terms& t, std::string_view record)
 {
-    const std::string text = FreqText(record);
-    return text == "none" ? None(t) : text;
+    const std::string text = MhzText(record);
+    return text.empty() ? None(t) : text;
 }
 
 std::string FmFreqText(const Terms& t, const FMChRec& fm)
 {
-    return fm.Empty != 0 ? t("empty", 12109) : FmFreqText(fm);
+    return fm.Empty != 0 ? t("empty", 12109) : FmMhzText(fm);
 }
 
 using Format = std::function<std::string(const Terms&, int)>;
