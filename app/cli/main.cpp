@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "cli/BatchCommand.h"
 #include "cli/ConsolePrompt.h"
 #include "cli/DiffCommand.h"
 #include "link/LinkEngine.h"
@@ -40,6 +41,7 @@ const char* const kMainHelp =
     "  write    write a data file into a radio\n"
     "  info     read and print a radio's information area\n"
     "  diff     list the differences between two documents\n"
+    "  batch    fill channels by rule (the Batch Channel Edit window) and save\n"
     "\n"
     "Run 'kvcps-cli COMMAND --help' for the options of a command.\n"
     "Exit status: 0 success, 1 the file or operation was refused, 2 usage error\n"
@@ -380,7 +382,8 @@ int main(int argc, char** argv)
     const char* help = command == "new" ? kNewHelp : command == "dump" ? kDumpHelp
                      : command == "convert" ? kConvertHelp : command == "read" ? kReadHelp
                      : command == "write" ? kWriteHelp : command == "info" ? kInfoHelp
-                     : command == "diff" ? kvcli::kDiffHelp : nullptr;
+                     : command == "diff" ? kvcli::kDiffHelp
+                     : command == "batch" ? kvcli::kBatchHelp : nullptr;
     if (!help) return Usage(kMainHelp, "unknown command " + command);
     if (WantsHelp(args)) {
         std::cout << help;
@@ -391,6 +394,7 @@ int main(int argc, char** argv)
     if (command == "read" || command == "write" || command == "info") return cli.Link(command, args);
     if (command == "new") return cli.New(args);
     if (command == "diff") return kvcli::Diff(*cli.ctx, args);
+    if (command == "batch") return kvcli::RunBatch(*cli.ctx, cli.prompt, args);
     if (command == "dump") return cli.Dump(args);
     return cli.Convert(args);
 }

@@ -34,6 +34,7 @@
 #include "ui/shell/frmAbout.h"
 #include "ui/editors/FrmRadioInfo.h"
 #include "ui/editors/FrmTestData.h"
+#include "ui/channels/FrmCHBatch.h"
 #include "ui/channels/FrmCHInfoEdit.h"
 #include "ui/channels/frmCommChInfo.h"
 
@@ -238,7 +239,7 @@ void frmMain::BuildMenus()
     viewItem("mnuEmbeddedMsg", 10206, 3500, kEmbMsgView);
     AddItem(edit, QStringLiteral("MnuLocalInfo"), 10207, 3600, none, [this] { MnuLocalInfo_Click(); });
     edit->addSeparator();
-    AddItem(edit, QStringLiteral("MnuCHBatch"), 10208, 3700, none, {})->setEnabled(false);
+    AddItem(edit, QStringLiteral("MnuCHBatch"), 10208, 3700, none, [this] { MnuCHBatch_Click(); });
 
     QMenu* program = menu(QStringLiteral("mnuProgram"), 10300, 400);
     AddItem(program, QStringLiteral("mnuReadFromRadio"), 10301, 401, QKeySequence(Qt::CTRL | Qt::Key_R),
@@ -567,6 +568,15 @@ void frmMain::mnuTestData_Click()
     // Only factory mode shows the item and the node; shortcuts reach hidden items too.
     if (!ctx_.Doc.Factory.TestMode) return;
     FrmTestData dialog(ctx_, this);
+    dialog.exec();
+}
+
+void frmMain::MnuCHBatch_Click()
+{
+    // A value still being typed in a channel view is stored before the batch overwrites channels.
+    SetSaveEditData();
+    if (hub_.detail) hub_.detail->CommitPendingEdit();
+    FrmCHBatch dialog(ctx_, hub_, [this](int context) { ShowHelp(context); }, this);
     dialog.exec();
 }
 

@@ -98,6 +98,7 @@ private:
     void mnuModelInfo_Click();
     void mnuFileCompare_Click();
     void mnuTestData_Click();
+    void MnuCHBatch_Click();
     void MnuProPassWord_Click();
     void mnuHelpAbout_Click();
 
