@@ -13,6 +13,7 @@
 
 #include "cli/BatchCommand.h"
 #include "cli/ConsolePrompt.h"
+#include "cli/CsvCommands.h"
 #include "cli/DiffCommand.h"
 #include "link/LinkEngine.h"
 #include "platform/qt/QtSerialPort.h"
@@ -42,6 +43,8 @@ const char* const kMainHelp =
     "  info     read and print a radio's information area\n"
     "  diff     list the differences between two documents\n"
     "  batch    fill channels by rule (the Batch Channel Edit window) and save\n"
+    "  export-csv  write the channels of a data file as a channel list (CSV)\n"
+    "  import-csv  store a channel list (CSV) into a data file\n"
     "\n"
     "Run 'kvcps-cli COMMAND --help' for the options of a command.\n"
     "Exit status: 0 success, 1 the file or operation was refused, 2 usage error\n"
@@ -384,6 +387,8 @@ int main(int argc, char** argv)
                      : command == "write" ? kWriteHelp : command == "info" ? kInfoHelp
                      : command == "diff" ? kvcli::kDiffHelp
                      : command == "batch" ? kvcli::kBatchHelp : nullptr;
+    if (command == "export-csv") help = kvcli::kExportCsvHelp;
+    if (command == "import-csv") help = kvcli::kImportCsvHelp;
     if (!help) return Usage(kMainHelp, "unknown command " + command);
     if (WantsHelp(args)) {
         std::cout << help;
@@ -396,5 +401,7 @@ int main(int argc, char** argv)
     if (command == "diff") return kvcli::Diff(*cli.ctx, args);
     if (command == "batch") return kvcli::RunBatch(*cli.ctx, cli.prompt, args);
     if (command == "dump") return cli.Dump(args);
+    if (command == "export-csv") return kvcli::ExportCsv(*cli.ctx, args);
+    if (command == "import-csv") return kvcli::ImportCsv(*cli.ctx, args);
     return cli.Convert(args);
 }

@@ -61,6 +61,8 @@ frmMain::frmMain(kv::AppContext& ctx, kv::SerialPort& port, kv::OneShotTimer& wa
     notifier_.titleChanged = [this] { ShowMainTxt(); };
     hub_.host = this;
     channelCommands_ = std::make_unique<ChannelCommands>(ctx_, hub_, this);
+    csvCommands_ = std::make_unique<ChannelCsvCommands>(ctx_, hub_, this);
+    csvCommands_->showHelp = [this](int context) { ShowHelp(context); };
     appTitleAtStart_ = LangQ(ctx_.Lang, kv::kAppTitleText);
     appliedLanguage_ = ctx_.Lang.Number;
 
@@ -193,8 +195,11 @@ void frmMain::BuildMenus()
     AddItem(file, QStringLiteral("mnuFileOpen"), 10002, 102, QKeySequence(Qt::CTRL | Qt::Key_O), [doc] { doc->mnuFileOpen_Click(); });
     AddItem(file, QStringLiteral("mnuFileSave"), 10003, 103, none, [doc] { doc->mnuFileSave_Click(); });
     AddItem(file, QStringLiteral("mnuFileSaveAs"), 10004, 104, none, [doc] { doc->mnuFileSaveAs_Click(); });
-    AddItem(file, QStringLiteral("mnuFileCompare"), 10020, FrmCompare::kHelpContext, none,
+    AddItem(file, QStringLiteral("mnuFileCompare"), 10030, FrmCompare::kHelpContext, none,
             [this] { mnuFileCompare_Click(); });
+    file->addSeparator();
+    AddItem(file, QStringLiteral("mnuFileImportCh"), 10020, 106, none, [this] { csvCommands_->ImportChannels(); });
+    AddItem(file, QStringLiteral("mnuFileExportCh"), 10021, 107, none, [this] { csvCommands_->ExportChannels(); });
     file->addSeparator();
     AddItem(file, QStringLiteral("mnuFilePrint"), 10005, 0, none, {});
     file->addSeparator();
@@ -223,6 +228,13 @@ void frmMain::BuildMenus()
         AddItem(chEditMenu_, QString::fromLatin1(item.name), item.text, context++, item.key,
                 [this, command] { channelCommands_->Request(command); });
     }
+    // Beside Paste; the same menu is the grid's pop-up.
+    QAction* pasteSheet = AddItem(nullptr, QStringLiteral("MnuCHPasteSheet"), 10820, 908,
+                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
+                                  [this] { csvCommands_->PasteFromSpreadsheet(); });
+    const QList<QAction*> items = chEditMenu_->actions();
+    const qsizetype insertAt = items.indexOf(Action(QStringLiteral("MnuCHInsert")));
+    chEditMenu_->insertAction(insertAt > 0 ? items[insertAt - 1] : nullptr, pasteSheet);
 
     QMenu* edit = menu(QStringLiteral("mnuEdit"), 10200, 300);
     auto viewItem = [this, edit](const char* name, int text, int help, const QString& view) {
@@ -477,6 +489,7 @@ void frmMain::UpdateChannelEditCommands(int row)
         Action(QString::fromLatin1(item))->setEnabled(on);
         Action(QString::fromLatin1(button))->setEnabled(on);
     }
+    Action(QStringLiteral("MnuCHPasteSheet"))->setEnabled(row >= 1 && row <= 128);
 }
 
 void frmMain::OpenDetailEditor()

@@ -12,6 +12,7 @@
 #include "link/LinkEngine.h"
 #include "settings/AppContext.h"
 #include "ui/channels/ChannelCommands.h"
+#include "ui/channels/ChannelCsvCommands.h"
 #include "ui/channels/ChannelViews.h"
 #include "ui/channels/GuiViewNotifier.h"
 #include "ui/shell/DocumentCommands.h"
@@ -108,6 +109,7 @@ private:
     GuiViewNotifier notifier_{hub_};
     kv::ViewNotifier* previousNotifier_ = nullptr;
     std::unique_ptr<ChannelCommands> channelCommands_;
+    std::unique_ptr<ChannelCsvCommands> csvCommands_;
     QMdiArea* area_;
     TreePane* pane_;
     QToolBar* toolBar_ = nullptr;
