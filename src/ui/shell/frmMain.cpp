@@ -32,6 +32,10 @@
 #include "ui/shell/HelpBrowser.h"
 #include "ui/shell/UiText.h"
 #include "ui/shell/frmAbout.h"
+#include "ui/editors/FrmDTMF.h"
+#include "ui/editors/FrmEmbMsg.h"
+#include "ui/editors/FrmOptFeatures.h"
+#include "ui/editors/FrmRadio.h"
 #include "ui/editors/FrmRadioInfo.h"
 #include "ui/editors/FrmTestData.h"
 #include "ui/channels/FrmCHBatch.h"
@@ -141,6 +145,15 @@ void frmMain::RegisterViews()
     views_->Register(kChannelDetailView, [this] { return new FrmCHInfoEdit(ctx_, hub_); });
     views_->Register(kRadioInfoView,
                      [this] { return new FrmRadioInfo(ctx_, [this](int context) { ShowHelp(context); }); });
+    const auto help = [this](int context) { ShowHelp(context); };
+    views_->Register(kOptFeaturesView, [this, help] {
+        auto* view = new FrmOptFeatures(ctx_, help);
+        ConnectOptFeatures(notifier_, view);
+        return view;
+    });
+    views_->Register(kFmPresetsView, [this, help] { return new FrmRadio(ctx_, help); });
+    views_->Register(kDtmfView, [this, help] { return new FrmDTMF(ctx_, help); });
+    views_->Register(kEmbMsgView, [this, help] { return new FrmEmbMsg(ctx_, help); });
 }
 
 void frmMain::Start()
@@ -504,6 +517,12 @@ void frmMain::OpenDetailEditor()
     }
 }
 
+void frmMain::CommitFmPresetEdit()
+{
+    if (QMdiSubWindow* sub = views_->Find(kFmPresetsView))
+        if (auto* presets = qobject_cast<FrmRadio*>(sub->widget())) presets->CommitCell();
+}
+
 void frmMain::CloseDetailEditor() { views_->CloseViewsNamed(kChannelDetailView); }
 
 void frmMain::ShowCHInfo(bool show)
@@ -522,6 +541,7 @@ void frmMain::SetSaveEditData()
         hub_.table->CommitPendingEdit();
         hub_.table->SetEditDisable();
     }
+    CommitFmPresetEdit();
 }
 
 void frmMain::ReadRMGDataFromRadio() { engine_->ReadRadioInfo(); }
@@ -543,6 +563,7 @@ void frmMain::mnuWriteToRadio_Click()
     // Every open editor commits what is still being typed before the image is built.
     if (hub_.table) hub_.table->CommitPendingEdit();
     if (hub_.detail) hub_.detail->CommitPendingEdit();
+    CommitFmPresetEdit();
     waitSaveDataTimer_.start();
 }
 

@@ -49,6 +49,8 @@ public:
     void CloseCurAllOtherWindows(const QString& keepName);
     void CloseCurAllWindows();
     void SetSaveEditData();
+    // The FM preset being typed, stored before the document is written or saved.
+    void CommitFmPresetEdit();
     void ShowMainTxt();
     void LoadTree();
     void LoadNewDoc() { commands_->LoadNewDoc(); }
