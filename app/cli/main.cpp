@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "cli/ConsolePrompt.h"
+#include "cli/PortCommands.h"
 #include "link/LinkEngine.h"
 #include "platform/qt/QtSerialPort.h"
 #include "document/Bands.h"
@@ -38,6 +39,8 @@ const char* const kMainHelp =
     "  read     read a radio into a data file\n"
     "  write    write a data file into a radio\n"
     "  info     read and print a radio's information area\n"
+    "  ports    list the serial ports with their devices and details\n"
+    "  doctor   check the programming cable and serial ports\n"
     "\n"
     "Run 'kvcps-cli COMMAND --help' for the options of a command.\n"
     "Exit status: 0 success, 1 the file or operation was refused, 2 usage error.\n";
@@ -376,7 +379,8 @@ int main(int argc, char** argv)
     }
     const char* help = command == "new" ? kNewHelp : command == "dump" ? kDumpHelp
                      : command == "convert" ? kConvertHelp : command == "read" ? kReadHelp
-                     : command == "write" ? kWriteHelp : command == "info" ? kInfoHelp : nullptr;
+                     : command == "write" ? kWriteHelp : command == "info" ? kInfoHelp
+                     : command == "ports" ? kvcli::kPortsHelp : command == "doctor" ? kvcli::kDoctorHelp : nullptr;
     if (!help) return Usage(kMainHelp, "unknown command " + command);
     if (WantsHelp(args)) {
         std::cout << help;
@@ -385,6 +389,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     Cli cli;
     if (command == "read" || command == "write" || command == "info") return cli.Link(command, args);
+    if (command == "ports") return kvcli::PortsCommand(*cli.ctx, args);
+    if (command == "doctor") return kvcli::DoctorCommand(*cli.ctx, args);
     if (command == "new") return cli.New(args);
     if (command == "dump") return cli.Dump(args);
     return cli.Convert(args);
