@@ -170,6 +170,13 @@ std::string KnownAdapterName(const std::string& vendorId, const std::string& pro
     return {};
 }
 
+std::vector<std::pair<std::string, std::string>> KnownAdapterIds()
+{
+    std::vector<std::pair<std::string, std::string>> ids;
+    for (const auto& a : kKnownAdapters) ids.emplace_back(a.vendor, a.product);
+    return ids;
+}
+
 std::string KnownAdapterDriver(const std::string& vendorId, const std::string& productId)
 {
     const std::string v = Lower(vendorId), p = Lower(productId);

@@ -3,6 +3,7 @@
 // which processes hold them open.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/HostView.h"
@@ -39,6 +40,8 @@ struct DeviceAccess {
 
 // The name of a common USB serial adapter chip by its ids, or "".
 std::string KnownAdapterName(const std::string& vendorId, const std::string& productId);
+// The USB ids (vendor, product) of every such chip.
+std::vector<std::pair<std::string, std::string>> KnownAdapterIds();
 // The kernel driver module of such a chip, or "".
 std::string KnownAdapterDriver(const std::string& vendorId, const std::string& productId);
 
