@@ -71,7 +71,7 @@ int PortsCommand(kv::AppContext& ctx, const std::vector<std::string>& args)
         return 2;
     }
     const kv::HostView host = kv::RealHost();
-    kv::QtSerialPort serial(kv::MySetupPath(ctx.Paths.RootFolder));
+    kv::QtSerialPort serial(ctx.Paths.MySetup());
     const auto ports = serial.DeviceNames(kListedPortLimit);
     if (ports.empty()) std::cout << "No serial port found. Run 'kvcps-cli doctor' to find out why.\n";
     for (const auto& [number, device] : ports) {
@@ -98,7 +98,7 @@ int DoctorCommand(kv::AppContext& ctx, const std::vector<std::string>& args)
         std::cerr << "kvcps-cli: unexpected argument " << args.front() << "\n\n" << kDoctorHelp;
         return 2;
     }
-    const auto checks = kv::RunCableChecks(kv::RealHost(), kv::MySetupPath(ctx.Paths.RootFolder));
+    const auto checks = kv::RunCableChecks(kv::RealHost(), ctx.Paths.MySetup());
     std::cout << kv::CableReportText(ctx.Lang, checks) << "\n";
     for (const auto& c : checks)
         if (c.IsProblem()) return 1;

@@ -334,7 +334,7 @@ int Cli::Link(const std::string& command, const std::vector<std::string>& args)
     if (command == "read" && out.empty()) return Usage(help, "-o FILE.dat is required");
     if (command == "write" && file.empty()) return Usage(help, "no data file given");
 
-    kv::QtSerialPort serial(kv::MySetupPath(ctx->Paths.RootFolder));
+    kv::QtSerialPort serial(ctx->Paths.MySetup());
     if (const auto number = kv::ParseInt16(port); number && *number >= 1) {
         ctx->Setup.comPort = *number;
     } else {

@@ -802,7 +802,7 @@ void LinkEngine::SaveLinkSettings(int port, int handshake, int stopBits)
     ctx_.Setup.comPort = port;
     ctx_.Setup.Handshaking = handshake;
     ctx_.Setup.StopBit = stopBits;
-    const std::string path = MySetupPath(ctx_.Paths.RootFolder);
+    const std::string path = ctx_.Paths.MySetup();
     WriteSetupInt(path, "comPort", port);
     WriteSetupInt(path, "Handshaking", handshake);
     WriteSetupInt(path, "StopBit", stopBits);

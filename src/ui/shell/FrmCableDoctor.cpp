@@ -19,7 +19,7 @@ FrmCableDoctor::FrmCableDoctor(kv::AppContext& ctx, CheckRunner runChecks, QWidg
     setObjectName(QStringLiteral("FrmCableDoctor"));
     setWindowTitle(LangQ(ctx_.Lang, kv::kCableDoctorTitle));
     if (!runChecks_) {
-        const std::string mysetup = kv::MySetupPath(ctx_.Paths.RootFolder);
+        const std::string mysetup = ctx_.Paths.MySetup();
         runChecks_ = [mysetup] { return kv::RunCableChecks(kv::RealHost(), mysetup); };
     }
 

@@ -669,7 +669,7 @@ void frmMain::closeEvent(QCloseEvent* event)
         return;
     }
     if (port_.IsOpen()) port_.Close();
-    kv::SaveCapabilityFlags(*ctx_.Files, ctx_.Paths.AppFolder, ctx_.Capabilities);
+    kv::SaveCapabilityFlags(*ctx_.Files, ctx_.Paths.WritableAppFolder(), ctx_.Capabilities);
     HelpBrowser* help = HelpBrowser::Instance();
     if (help) help->close();
     event->accept();
