@@ -150,8 +150,20 @@ TEST(CableDoctorDialog, Screenshots)
     gone.Detail = "/home/ham/.config/kvcps/language/mysetup.ini";
     const std::vector<kv::CableCheck> checks{Check(CableFinding::DeviceFound, "/dev/ttyUSB0", "USB-Serial Controller D"),
                                              Check(CableFinding::NoPermission, "/dev/ttyUSB0", "dialout"), busy, gone};
+    kvtest::FakeHost f;
+    f.Usb("1-2", "067b", "2303", "ttyUSB0", "USB-Serial Controller D");
+    f.Usb("1-3", "1a86", "7523", "ttyUSB1");
+    NamedPort port;
+    port.lines[1];
+    port.lines[2];
+    port.names = {{1, "/dev/ttyUSB0"}, {2, "/dev/ttyUSB1"}};
     for (const int language : {kv::kEnglish, kv::kChinese}) {
         kv::SetLanguageNumber(ctx.Lang, language);
+        kv::ui::FrmSetComm comm(ctx, port);
+        comm.SetHost(f.host);
+        comm.adjustSize();
+        EXPECT_TRUE(comm.grab().save(QStringLiteral("%1/FrmSetCommDescribed_%2.png")
+                                         .arg(QString::fromLocal8Bit(folder), language == kv::kChinese ? "C" : "E")));
         FrmCableDoctor dlg(ctx, [&] { return checks; });
         dlg.adjustSize();
         const QString file = QStringLiteral("%1/FrmCableDoctor_%2.png")
