@@ -412,7 +412,7 @@ TEST_F(DetailEditor, LeavingAFieldStoresItTypedIntoOrNot)
     auto* rx = Text(*edit, "Text1");
     rx->setFocus();
     QTest::keyClick(rx, Qt::Key_Tab);
-    EXPECT_EQ(prompt.ids, std::vector<int>{9021});
+    EXPECT_EQ(prompt.ids, (std::vector<int>{9021, 9021}));   // receive, then transmit frequency
     EXPECT_EQ(Ch(1).RxFreq.Str(), "47000000");
     EXPECT_EQ(rx->text(), "470.00000");
 
@@ -443,6 +443,8 @@ TEST_F(DetailEditor, AClickIntoATextFieldSelectsItsWholeText)
     QTest::keyClick(rx, Qt::Key_Return);
     EXPECT_EQ(Ch(1).RxFreq.Str(), "44100000");
     // A second click into the field that has the focus places the cursor.
+    QTest::mouseClick(rx, Qt::LeftButton, {}, QPoint(rx->width() / 2, rx->height() / 2));
+    ASSERT_EQ(rx->selectedText(), rx->text());
     QTest::mouseClick(rx, Qt::LeftButton, {}, QPoint(rx->width() / 2, rx->height() / 2));
     EXPECT_TRUE(rx->selectedText().isEmpty());
 }

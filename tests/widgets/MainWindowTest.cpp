@@ -1481,8 +1481,9 @@ TEST(MainWindow, StoredPositionIsFoundInEveryLanguageAndFittedToTheScreen)
 TEST(MainWindow, TreePaneShowsEveryCaptionWholeAfterALanguageChange)
 {
     Rig rig;
+    kv::SetLanguageNumber(rig.ctx->Lang, kv::kChinese);   // the pane fits the shorter captions at start
     frmMain& w = rig.Show();
-    for (const int entry : {1, 0}) {
+    for (const int entry : {0, 1}) {
         SCOPED_TRACE(entry);
         ChooseLanguage(rig, entry);
         QTest::qWait(20);

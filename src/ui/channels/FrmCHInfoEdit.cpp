@@ -565,18 +565,12 @@ bool FrmCHInfoEdit::eventFilter(QObject* watched, QEvent* event)
             // A field that had the focus is stored when it loses it, typed into or not.
             box->setModified(true);
             box->selectAll();
+            // A click into a field selects its whole text, as Tab does: the
+            // click that gave the focus must not place the cursor.
+            if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) clickSelected_ = box;
         }
         break;
     case QEvent::MouseButtonPress:
-        // A click into a field selects its whole text, as Tab does; the
-        // click itself would place the cursor.
-        if (box && box->isEnabled() && !box->hasFocus()) {
-            box->setFocus(Qt::MouseFocusReason);
-            box->selectAll();
-            clickSelected_ = box;
-            return true;
-        }
-        break;
     case QEvent::MouseMove:
     case QEvent::MouseButtonDblClick:
         if (box && box == clickSelected_) return true;
