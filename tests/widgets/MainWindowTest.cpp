@@ -41,6 +41,7 @@
 #include "ui/channels/FrmCHInfoEdit.h"
 #include "ui/channels/frmCommChInfo.h"
 #include "ui/shell/FrmSetLanguage.h"
+#include "ui/shell/QtUserPrompt.h"
 #include "ui/shell/TreePane.h"
 #include "ui/shell/UiText.h"
 #include "ui/shell/ViewRegistry.h"
@@ -1439,6 +1440,32 @@ TEST(MainWindow, Screenshots)
     info->resize(info->sizeHint());
     QTest::qWait(100);
     save(info->widget(), "radioinfo-zh.png");
+
+    // A question as the program asks it, with Qt's buttons in the language.
+    w.CloseCurAllWindows();
+    w.Views().ShowSingleView(kv::ui::kChannelTableView);
+    w.OpenDetailEditor();
+    QTest::qWait(100);
+    save(w.Views().Find(kv::ui::kChannelDetailView)->widget(), "detail-zh.png");
+    save(w.Views().Find(kv::ui::kChannelTableView)->widget(), "table-zh.png");
+    kv::ui::QtUserPrompt real;
+    real.SetParent(&w);
+    QTimer grab;
+    grab.setInterval(20);
+    QObject::connect(&grab, &QTimer::timeout, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            grab.stop();
+            save(box, "message-zh.png");
+            box->close();
+        }
+    });
+    grab.start();
+    kv::PromptMessage m;
+    m.title = kv::LangText(rig.ctx->Lang, kv::kAppTitleText);
+    m.text = kv::LangText(rig.ctx->Lang, 9006);
+    m.buttons = kv::PromptButtons::YesNoCancel;
+    m.icon = kv::PromptIcon::Warning;
+    real.Show(m);
 }
 
 // ---- window, keys, icons and Qt's own texts ---------------------------------------

@@ -343,7 +343,7 @@ void frmMain::BuildToolBar()
     toolBar_ = addToolBar(QString());
     toolBar_->setObjectName(QStringLiteral("tbToolBar"));
     toolBar_->setMovable(false);
-    toolBar_->setIconSize(QSize(22, 22));
+    toolBar_->setIconSize(QSize(24, 24));   // the size the icon theme draws, unscaled
     const QStyle* s = style();
     DocumentCommands* doc = commands_.get();
     auto button = [this](const char* key, int tip, const QIcon& icon, std::function<void()> action) {
