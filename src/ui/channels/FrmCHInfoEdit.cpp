@@ -20,6 +20,7 @@
 #include "document/Codecs.h"
 #include "document/Document.h"
 #include "ui/shell/DialogParts.h"
+#include "ui/editors/EditorView.h"
 #include "ui/shell/UiText.h"
 #include "ui/shell/ViewRegistry.h"
 
@@ -292,7 +293,7 @@ void FrmCHInfoEdit::LoadChannel(kv::ChInfoRec& ch)
     SetFieldState(Text2, true);
     Text2->setText(ToQ(kv::TxToDisplay(ch.RxFreq.Str(), ch.Offset.Str(), ch.ShiftDir, useOffset)));
 
-    const QString name = memory ? BytesQ(ShownText(ch.ChName.Str())) : QString();
+    const QString name = memory ? BytesToQ(ShownText(ch.ChName.Str())) : QString();
     for (int i = 0; i < kNameLength; ++i) {
         SetFieldState(Text3[i], memory);
         Text3[i]->setText(i < name.size() ? name.mid(i, 1) : QString());
@@ -325,7 +326,7 @@ void FrmCHInfoEdit::LoadChannel(kv::ChInfoRec& ch)
     SetFieldState(Text4, true);
     // The length limits typing only: a longer stored code is shown whole.
     idLimit_ = ch.IdLen >= 1 && ch.IdLen <= kMaxIdLength ? ch.IdLen : kMaxIdLength;
-    const QString id = BytesQ(ShownText(ch.IdCode.Str()));
+    const QString id = BytesToQ(ShownText(ch.IdCode.Str()));
     Text4->setMaxLength(std::max(idLimit_, static_cast<int>(id.size())));
     Text4->setText(id);
     ApplyKeyMode();
@@ -449,13 +450,13 @@ void FrmCHInfoEdit::StoreText(QLineEdit* box)
         Store(kv::kFieldTx, text);
     } else if (box == Text4) {
         // The radio needs at least three digits.
-        const std::string id = FromBytesQ(box->text());
+        const std::string id = QToBytes(box->text());
         Store(kv::kFieldIdCode, id.size() < 3 ? "000" : id);
     } else if (IsNameBox(box)) {
         std::string name;
         for (auto* t : Text3) {
             t->setModified(false);
-            name += t->text().isEmpty() ? std::string(" ") : FromBytesQ(t->text());
+            name += t->text().isEmpty() ? std::string(" ") : QToBytes(t->text());
         }
         Store(kv::kFieldName, name);
     }

@@ -8,6 +8,7 @@
 
 #include "document/Bands.h"
 #include "document/Codecs.h"
+#include "ui/editors/EditorView.h"
 #include "ui/shell/UiText.h"
 #include "ui/shell/ViewRegistry.h"
 
@@ -24,8 +25,8 @@ QLabel* RightLabel(const QString& text, const QString& name, QWidget* parent)
 }
 
 // A NUL ends a stored text; what follows it is not shown.
-QString Shown(const std::string& text) { return BytesQ(text.substr(0, text.find('\0'))); }
-QString Stripped(const std::string& text) { return BytesQ(kv::StripText(text)); }
+QString Shown(const std::string& text) { return BytesToQ(text.substr(0, text.find('\0'))); }
+QString Stripped(const std::string& text) { return BytesToQ(kv::StripText(text)); }
 
 // Shows one entry like a read-only text: legible and selectable, but no key,
 // wheel or drop-down chooses another entry.

@@ -10,12 +10,6 @@ namespace kv::ui {
 
 QString ToQ(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 std::string FromQ(const QString& text) { return text.toStdString(); }
-QString BytesQ(std::string_view bytes) { return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())); }
-std::string FromBytesQ(const QString& text)
-{
-    const QByteArray bytes = text.toLatin1();
-    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
-}
 QString LangQ(const kv::Language& language, int id) { return ToQ(kv::LangText(language, id)); }
 
 namespace {

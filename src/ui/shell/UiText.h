@@ -13,10 +13,6 @@ namespace kv::ui {
 QString LangQ(const kv::Language& language, int id);
 QString ToQ(const std::string& text);   // UTF-8 text of the core
 std::string FromQ(const QString& text);
-// Record texts (names, codes, radio information) are bytes, shown one
-// character per byte and stored back byte for byte.
-QString BytesQ(std::string_view bytes);
-std::string FromBytesQ(const QString& text);
 
 // Buttons found by their object names CommandOK/CommandCancel/CommandClose/CommandHelp.
 void SetOkCancelCaptions(QWidget* view, const kv::Language& language);
