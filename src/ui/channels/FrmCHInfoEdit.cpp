@@ -19,8 +19,8 @@
 #include "document/ChannelStore.h"
 #include "document/Codecs.h"
 #include "document/Document.h"
-#include "ui/shell/DialogParts.h"
 #include "ui/editors/EditorView.h"
+#include "ui/shell/DialogParts.h"
 #include "ui/shell/UiText.h"
 #include "ui/shell/ViewRegistry.h"
 
@@ -313,9 +313,8 @@ void FrmCHInfoEdit::LoadChannel(kv::ChInfoRec& ch)
     const int callMem = ch.CallMem > 0 ? static_cast<int>(memories.indexOf(QString::number(ch.CallMem))) : 0;
     SetList(Combo2[8], memories, std::max(callMem, 0));
 
-    const std::array<std::int16_t*, 7> checks{&ch.ScanSkip,   &ch.Scramble,
-                                              &ch.TxInhibit, &ch.Talkaround, &ch.Reverse, &ch.Whisper,
-                                              &ch.Compander};
+    const std::array<std::int16_t*, 7> checks{&ch.ScanSkip,   &ch.Scramble, &ch.TxInhibit, &ch.Talkaround,
+                                              &ch.Reverse,    &ch.Whisper,  &ch.Compander};
     for (int k = 0; k < 7; ++k) {
         Check1[k]->setEnabled(k != 0 || memory);
         // A flag above 1 is no valid setting: it counts as off.
@@ -585,6 +584,7 @@ bool FrmCHInfoEdit::eventFilter(QObject* watched, QEvent* event)
     case QEvent::FocusOut: {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::PopupFocusReason) break;
+        if (box == clickSelected_) clickSelected_ = nullptr;
         if (box && box->isModified()) StoreText(box);
         // A list field is stored when it is left, chosen from or not.
         if (const int k = ComboIndex(watched); k >= 0 && Combo2[k]->isEnabled()) StoreCombo(k);
