@@ -1596,8 +1596,10 @@ TEST(MainWindow, QtsOwnTextsFollowTheLanguage)
     ChooseLanguage(rig, 1);
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Open"), QStringLiteral("打开"));
+    EXPECT_EQ(QLocale().language(), QLocale::Chinese);   // dates in the status bar and file dialogs
     ChooseLanguage(rig, 0);
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
+    EXPECT_NE(QLocale().language(), QLocale::Chinese);
 }
 
 }  // namespace

@@ -18,6 +18,15 @@ const char* const kTranslatorName = "kvcpsQtTranslation";
 
 bool LoadQtTranslations(QCoreApplication& app, int languageNumber)
 {
+    // Dates and times (status bar, file dialogs) follow the language too; in
+    // English the system's own conventions stay unless they are Chinese.
+    const QLocale system = QLocale::system();
+    if (languageNumber == kv::kChinese)
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    else
+        QLocale::setDefault(system.language() == QLocale::Chinese ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                                                  : system);
+
     // The translator lives with the application, so each language change
     // swaps the one installed before.
     auto* translator = app.findChild<QTranslator*>(QString::fromLatin1(kTranslatorName), Qt::FindDirectChildrenOnly);

@@ -6,8 +6,9 @@ class QCoreApplication;
 namespace kv::ui {
 
 // Replaces the Qt translation of the application with the one of the
-// language number (2 = Chinese); English needs none. True when the language
-// has Qt's texts installed (or needs none).
+// language number (2 = Chinese); English needs none. The default locale
+// (dates, times) follows. True when the language has Qt's texts installed
+// (or needs none).
 bool LoadQtTranslations(QCoreApplication& app, int languageNumber);
 
 }  // namespace kv::ui
