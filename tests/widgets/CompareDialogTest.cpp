@@ -66,6 +66,8 @@ protected:
         w->show();
         w->Start();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        // The document changes below behind the views' back: no view may hold an edit of it.
+        w->CloseCurAllWindows();
         kv::ChInfoRec& ch = ctx->Doc.RadioData.Channels[0];
         ch.RxFreq = "43502500";
         ch.ShiftDir = 0;
