@@ -92,6 +92,7 @@ private:
     void SavePosition();
     void UpdateClock();
     QString SettingsApplicationName() const;
+    void FitPaneToTree();
 
     void mnuReadFromRadio_Click();
     void mnuWriteToRadio_Click();
@@ -99,6 +100,8 @@ private:
     void mnuComm_Click();
     void mnuLanguage_Click();
     void mnuModelInfo_Click();
+    void mnuFileCompare_Click();
+    void mnuTestData_Click();
     void MnuCHBatch_Click();
     void MnuProPassWord_Click();
     void mnuHelpAbout_Click();
@@ -124,7 +127,6 @@ private:
     QLabel* panels_[5] = {};
     QTimer clockTimer_;
     QTimer waitSaveDataTimer_;
-    QString appTitleAtStart_;
     int appliedLanguage_ = 1;
 };
 
