@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "cli/BackupsCommand.h"
 #include "cli/BatchCommand.h"
 #include "cli/ConsolePrompt.h"
 #include "link/LinkEngine.h"
@@ -21,6 +22,7 @@
 #include "document/DocumentJson.h"
 #include "document/DocumentText.h"
 #include "platform/qt/QtProcessControl.h"
+#include "session/SafeTransfer.h"
 #include "settings/StartUp.h"
 
 namespace {
@@ -40,6 +42,7 @@ const char* const kMainHelp =
     "  write    write a data file into a radio\n"
     "  info     read and print a radio's information area\n"
     "  batch    fill channels by rule (the Batch Channel Edit window) and save\n"
+    "  backups  list the automatic backups of reads and writes\n"
     "\n"
     "Run 'kvcps-cli COMMAND --help' for the options of a command.\n"
     "Exit status: 0 success, 1 the file or operation was refused, 2 usage error.\n";
@@ -80,12 +83,15 @@ const char* const kReadHelp =
     "ports and line settings are searched; a setting found is kept in mysetup.ini.\n";
 
 const char* const kWriteHelp =
-    "Usage: kvcps-cli write --port PORT [--password PW] [--yes] FILE.dat\n"
+    "Usage: kvcps-cli write --port PORT [--password PW] [--yes] [--verify] FILE.dat\n"
     "\n"
     "Opens FILE.dat as the Open command does and writes it into the radio on PORT\n"
     "(a port number or a device path).\n"
     "  --password PW  the programming password, used when the radio asks for one\n"
-    "  --yes          write even when the radio's band differs within its band group\n";
+    "  --yes          write even when the radio's band differs within its band group\n"
+    "  --verify       read the radio back after the write and compare every block;\n"
+    "                 exit 1 naming the channels or settings that differ\n"
+    "Before the write, FILE.dat is saved among the backups (kvcps-cli backups).\n";
 
 const char* const kInfoHelp =
     "Usage: kvcps-cli info --port PORT\n"
@@ -319,6 +325,7 @@ int Cli::Link(const std::string& command, const std::vector<std::string>& args)
     std::string port, out, file;
     std::optional<std::string> password;
     bool yes = false;
+    bool verify = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -326,6 +333,7 @@ int Cli::Link(const std::string& command, const std::vector<std::string>& args)
         else if (a == "--password" && hasValue && command != "info") password = args[++i];
         else if ((a == "-o" || a == "--output") && hasValue && command == "read") out = args[++i];
         else if (a == "--yes" && command != "info") yes = true;
+        else if (a == "--verify" && command == "write") verify = true;
         else if (command == "write" && !a.empty() && a[0] != '-' && file.empty()) file = a;
         else return Usage(help, "unexpected argument " + a);
     }
@@ -348,12 +356,19 @@ int Cli::Link(const std::string& command, const std::vector<std::string>& args)
     kv::QtOneShotTimer timer;
     CliLinkUi ui(password);
     ui.caption_ = kv::LangText(ctx->Lang, 9026 + (command == "read" ? 1 : 2));
-    kv::LinkEngine engine(*ctx, serial, timer, ui);
+    kv::BackupStore backups(*ctx->Files, kv::DefaultBackupFolder(), kv::BackupsKept(kv::MySetupPath(ctx->Paths.RootFolder)));
+    kv::SafeTransfer safe(*ctx, ui, backups);
+    kv::LinkEngine engine(*ctx, serial, timer, safe);
     if (command == "read") engine.ReadFromRadio();
     else if (command == "write") engine.WriteToRadio();
     else engine.ReadRadioInfo();
     if (engine.Active()) QCoreApplication::exec();
     if (!ui.ended || !ui.success) return kExitRefused;
+    if (verify) {
+        safe.StartVerify(engine);
+        if (engine.Active()) QCoreApplication::exec();
+        return safe.LastVerify() && safe.LastVerify()->Outcome == kv::VerifyOutcome::Passed ? kExitOk : kExitRefused;
+    }
 
     if (command == "read") {
         engine.CompleteRead();
@@ -379,7 +394,8 @@ int main(int argc, char** argv)
     const char* help = command == "new" ? kNewHelp : command == "dump" ? kDumpHelp
                      : command == "convert" ? kConvertHelp : command == "read" ? kReadHelp
                      : command == "write" ? kWriteHelp : command == "info" ? kInfoHelp
-                     : command == "batch" ? kvcli::kBatchHelp : nullptr;
+                     : command == "batch" ? kvcli::kBatchHelp
+                     : command == "backups" ? kvcli::kBackupsHelp : nullptr;
     if (!help) return Usage(kMainHelp, "unknown command " + command);
     if (WantsHelp(args)) {
         std::cout << help;
@@ -390,6 +406,7 @@ int main(int argc, char** argv)
     if (command == "read" || command == "write" || command == "info") return cli.Link(command, args);
     if (command == "new") return cli.New(args);
     if (command == "batch") return kvcli::RunBatch(*cli.ctx, cli.prompt, args);
+    if (command == "backups") return kvcli::RunBackups(*cli.ctx, args);
     if (command == "dump") return cli.Dump(args);
     return cli.Convert(args);
 }

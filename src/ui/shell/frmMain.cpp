@@ -26,6 +26,7 @@
 #include "ui/shell/FrmPassWord.h"
 #include "ui/shell/FrmSetComm.h"
 #include "ui/shell/FrmSetLanguage.h"
+#include "ui/shell/FrmBackups.h"
 #include "ui/shell/GuiLinkUi.h"
 #include "ui/shell/HelpBrowser.h"
 #include "ui/shell/UiText.h"
@@ -77,7 +78,12 @@ frmMain::frmMain(kv::AppContext& ctx, kv::SerialPort& port, kv::OneShotTimer& wa
     views_ = std::make_unique<ViewRegistry>(*area_);
     commands_ = std::make_unique<DocumentCommands>(ctx_, *this);
     linkUi_ = std::make_unique<GuiLinkUi>(ctx_, *this);
-    engine_ = std::make_unique<kv::LinkEngine>(ctx_, port_, waitTimer, *linkUi_);
+    backups_ = std::make_unique<kv::BackupStore>(*ctx_.Files, kv::DefaultBackupFolder(),
+                                                 kv::BackupsKept(kv::MySetupPath(ctx_.Paths.RootFolder)));
+    safe_ = std::make_unique<kv::SafeTransfer>(ctx_, *linkUi_, *backups_);
+    // A backup that cannot be written is told beside the work, never in the way of it.
+    safe_->BackupProblem = [this](const std::string& text) { statusBar()->showMessage(ToQ(text), 30000); };
+    engine_ = std::make_unique<kv::LinkEngine>(ctx_, port_, waitTimer, *safe_);
 
     connect(pane_, &TreePane::closeRequested, this, [this] {
         pane_->hide();
@@ -99,7 +105,7 @@ frmMain::frmMain(kv::AppContext& ctx, kv::SerialPort& port, kv::OneShotTimer& wa
     waitSaveDataTimer_.setInterval(kWaitSaveDataMs);
     connect(&waitSaveDataTimer_, &QTimer::timeout, this, [this] {
         waitSaveDataTimer_.stop();
-        engine_->WriteToRadio();
+        WriteWithVerify();
     });
 
     // Opening: channel commands hidden, help shown, factory items only in factory mode.
@@ -191,6 +197,8 @@ void frmMain::BuildMenus()
     AddItem(file, QStringLiteral("mnuFileSave"), 10003, 103, none, [doc] { doc->mnuFileSave_Click(); });
     AddItem(file, QStringLiteral("mnuFileSaveAs"), 10004, 104, none, [doc] { doc->mnuFileSaveAs_Click(); });
     file->addSeparator();
+    AddItem(file, QStringLiteral("mnuFileBackups"), 10020, 106, none, [this] { mnuFileBackups_Click(); });
+    file->addSeparator();
     AddItem(file, QStringLiteral("mnuFilePrint"), 10005, 0, none, {});
     file->addSeparator();
     AddItem(file, QStringLiteral("mnuFileExit"), 10006, 105, none, [this] { close(); });
@@ -243,6 +251,17 @@ void frmMain::BuildMenus()
             [this] { mnuWriteToRadio_Click(); });
     AddItem(program, QStringLiteral("MnuProPassWord"), 10303, 403, QKeySequence(Qt::CTRL | Qt::Key_P),
             [this] { MnuProPassWord_Click(); });
+    program->addSeparator();
+    QAction* verify = AddItem(program, QStringLiteral("mnuVerifyAfterWrite"), 10320, 404, none, {});
+    verify->setCheckable(true);
+    {
+        QSettings settings(QStringLiteral("kvcps"), SettingsApplicationName());
+        verify->setChecked(settings.value(QStringLiteral("Settings/VerifyAfterWrite"), false).toBool());
+    }
+    connect(verify, &QAction::toggled, this, [this](bool on) {
+        QSettings settings(QStringLiteral("kvcps"), SettingsApplicationName());
+        settings.setValue(QStringLiteral("Settings/VerifyAfterWrite"), on);
+    });
 
     QMenu* set = menu(QStringLiteral("mnuSet"), 10400, 500);
     AddItem(set, QStringLiteral("mnuComm"), 10401, 501, none, [this] { mnuComm_Click(); });
@@ -520,6 +539,21 @@ void frmMain::mnuWriteToRadio_Click()
     if (hub_.table) hub_.table->CommitPendingEdit();
     if (hub_.detail) hub_.detail->CommitPendingEdit();
     waitSaveDataTimer_.start();
+}
+
+void frmMain::WriteWithVerify()
+{
+    engine_->WriteToRadio();
+    if (Action(QStringLiteral("mnuVerifyAfterWrite"))->isChecked() && safe_->WriteSucceeded())
+        safe_->StartVerify(*engine_);
+}
+
+void frmMain::mnuFileBackups_Click()
+{
+    SetSaveEditData();
+    if (hub_.detail) hub_.detail->CommitPendingEdit();
+    FrmBackups dialog(ctx_, *backups_, this);
+    if (dialog.exec() == QDialog::Accepted && !dialog.Chosen().empty()) commands_->OpenBackup(dialog.Chosen());
 }
 
 void frmMain::mnuComm_Click()
