@@ -14,6 +14,7 @@
 #include "cli/BackupsCommand.h"
 #include "cli/BatchCommand.h"
 #include "cli/ConsolePrompt.h"
+#include "cli/CsvCommands.h"
 #include "link/LinkEngine.h"
 #include "platform/qt/QtSerialPort.h"
 #include "document/Bands.h"
@@ -42,6 +43,8 @@ const char* const kMainHelp =
     "  write    write a data file into a radio\n"
     "  info     read and print a radio's information area\n"
     "  batch    fill channels by rule (the Batch Channel Edit window) and save\n"
+    "  export-csv  write the channels of a data file as a channel list (CSV)\n"
+    "  import-csv  store a channel list (CSV) into a data file\n"
     "  backups  list the automatic backups of reads and writes\n"
     "\n"
     "Run 'kvcps-cli COMMAND --help' for the options of a command.\n"
@@ -396,6 +399,8 @@ int main(int argc, char** argv)
                      : command == "write" ? kWriteHelp : command == "info" ? kInfoHelp
                      : command == "batch" ? kvcli::kBatchHelp
                      : command == "backups" ? kvcli::kBackupsHelp : nullptr;
+    if (command == "export-csv") help = kvcli::kExportCsvHelp;
+    if (command == "import-csv") help = kvcli::kImportCsvHelp;
     if (!help) return Usage(kMainHelp, "unknown command " + command);
     if (WantsHelp(args)) {
         std::cout << help;
@@ -408,5 +413,7 @@ int main(int argc, char** argv)
     if (command == "batch") return kvcli::RunBatch(*cli.ctx, cli.prompt, args);
     if (command == "backups") return kvcli::RunBackups(*cli.ctx, args);
     if (command == "dump") return cli.Dump(args);
+    if (command == "export-csv") return kvcli::ExportCsv(*cli.ctx, args);
+    if (command == "import-csv") return kvcli::ImportCsv(*cli.ctx, args);
     return cli.Convert(args);
 }

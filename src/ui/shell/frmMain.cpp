@@ -31,6 +31,10 @@
 #include "ui/shell/HelpBrowser.h"
 #include "ui/shell/UiText.h"
 #include "ui/shell/frmAbout.h"
+#include "ui/editors/FrmDTMF.h"
+#include "ui/editors/FrmEmbMsg.h"
+#include "ui/editors/FrmOptFeatures.h"
+#include "ui/editors/FrmRadio.h"
 #include "ui/editors/FrmRadioInfo.h"
 #include "ui/channels/FrmCHBatch.h"
 #include "ui/channels/FrmCHInfoEdit.h"
@@ -59,6 +63,8 @@ frmMain::frmMain(kv::AppContext& ctx, kv::SerialPort& port, kv::OneShotTimer& wa
     notifier_.titleChanged = [this] { ShowMainTxt(); };
     hub_.host = this;
     channelCommands_ = std::make_unique<ChannelCommands>(ctx_, hub_, this);
+    csvCommands_ = std::make_unique<ChannelCsvCommands>(ctx_, hub_, this);
+    csvCommands_->showHelp = [this](int context) { ShowHelp(context); };
     appTitleAtStart_ = LangQ(ctx_.Lang, kv::kAppTitleText);
     appliedLanguage_ = ctx_.Lang.Number;
 
@@ -142,6 +148,15 @@ void frmMain::RegisterViews()
     views_->Register(kChannelDetailView, [this] { return new FrmCHInfoEdit(ctx_, hub_); });
     views_->Register(kRadioInfoView,
                      [this] { return new FrmRadioInfo(ctx_, [this](int context) { ShowHelp(context); }); });
+    const auto help = [this](int context) { ShowHelp(context); };
+    views_->Register(kOptFeaturesView, [this, help] {
+        auto* view = new FrmOptFeatures(ctx_, help);
+        ConnectOptFeatures(notifier_, view);
+        return view;
+    });
+    views_->Register(kFmPresetsView, [this, help] { return new FrmRadio(ctx_, help); });
+    views_->Register(kDtmfView, [this, help] { return new FrmDTMF(ctx_, help); });
+    views_->Register(kEmbMsgView, [this, help] { return new FrmEmbMsg(ctx_, help); });
 }
 
 void frmMain::Start()
@@ -197,7 +212,9 @@ void frmMain::BuildMenus()
     AddItem(file, QStringLiteral("mnuFileSave"), 10003, 103, none, [doc] { doc->mnuFileSave_Click(); });
     AddItem(file, QStringLiteral("mnuFileSaveAs"), 10004, 104, none, [doc] { doc->mnuFileSaveAs_Click(); });
     file->addSeparator();
-    AddItem(file, QStringLiteral("mnuFileBackups"), 10020, 106, none, [this] { mnuFileBackups_Click(); });
+    AddItem(file, QStringLiteral("mnuFileImportCh"), 10020, 106, none, [this] { csvCommands_->ImportChannels(); });
+    AddItem(file, QStringLiteral("mnuFileExportCh"), 10021, 107, none, [this] { csvCommands_->ExportChannels(); });
+    AddItem(file, QStringLiteral("mnuFileBackups"), 10030, 110, none, [this] { mnuFileBackups_Click(); });
     file->addSeparator();
     AddItem(file, QStringLiteral("mnuFilePrint"), 10005, 0, none, {});
     file->addSeparator();
@@ -226,6 +243,13 @@ void frmMain::BuildMenus()
         AddItem(chEditMenu_, QString::fromLatin1(item.name), item.text, context++, item.key,
                 [this, command] { channelCommands_->Request(command); });
     }
+    // Beside Paste; the same menu is the grid's pop-up.
+    QAction* pasteSheet = AddItem(nullptr, QStringLiteral("MnuCHPasteSheet"), 10820, 908,
+                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
+                                  [this] { csvCommands_->PasteFromSpreadsheet(); });
+    const QList<QAction*> items = chEditMenu_->actions();
+    const qsizetype insertAt = items.indexOf(Action(QStringLiteral("MnuCHInsert")));
+    chEditMenu_->insertAction(insertAt > 0 ? items[insertAt - 1] : nullptr, pasteSheet);
 
     QMenu* edit = menu(QStringLiteral("mnuEdit"), 10200, 300);
     auto viewItem = [this, edit](const char* name, int text, int help, const QString& view) {
@@ -252,7 +276,7 @@ void frmMain::BuildMenus()
     AddItem(program, QStringLiteral("MnuProPassWord"), 10303, 403, QKeySequence(Qt::CTRL | Qt::Key_P),
             [this] { MnuProPassWord_Click(); });
     program->addSeparator();
-    QAction* verify = AddItem(program, QStringLiteral("mnuVerifyAfterWrite"), 10320, 404, none, {});
+    QAction* verify = AddItem(program, QStringLiteral("mnuVerifyAfterWrite"), 10320, 410, none, {});
     verify->setCheckable(true);
     {
         QSettings settings(QStringLiteral("kvcps"), SettingsApplicationName());
@@ -485,6 +509,7 @@ void frmMain::UpdateChannelEditCommands(int row)
         Action(QString::fromLatin1(item))->setEnabled(on);
         Action(QString::fromLatin1(button))->setEnabled(on);
     }
+    Action(QStringLiteral("MnuCHPasteSheet"))->setEnabled(row >= 1 && row <= 128);
 }
 
 void frmMain::OpenDetailEditor()
@@ -497,6 +522,12 @@ void frmMain::OpenDetailEditor()
         table->raise();
         area_->setActiveSubWindow(editor);
     }
+}
+
+void frmMain::CommitFmPresetEdit()
+{
+    if (QMdiSubWindow* sub = views_->Find(kFmPresetsView))
+        if (auto* presets = qobject_cast<FrmRadio*>(sub->widget())) presets->CommitCell();
 }
 
 void frmMain::CloseDetailEditor() { views_->CloseViewsNamed(kChannelDetailView); }
@@ -517,6 +548,7 @@ void frmMain::SetSaveEditData()
         hub_.table->CommitPendingEdit();
         hub_.table->SetEditDisable();
     }
+    CommitFmPresetEdit();
 }
 
 void frmMain::ReadRMGDataFromRadio() { engine_->ReadRadioInfo(); }
@@ -538,6 +570,7 @@ void frmMain::mnuWriteToRadio_Click()
     // Every open editor commits what is still being typed before the image is built.
     if (hub_.table) hub_.table->CommitPendingEdit();
     if (hub_.detail) hub_.detail->CommitPendingEdit();
+    CommitFmPresetEdit();
     waitSaveDataTimer_.start();
 }
 

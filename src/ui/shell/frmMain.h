@@ -13,6 +13,7 @@
 #include "session/SafeTransfer.h"
 #include "settings/AppContext.h"
 #include "ui/channels/ChannelCommands.h"
+#include "ui/channels/ChannelCsvCommands.h"
 #include "ui/channels/ChannelViews.h"
 #include "ui/channels/GuiViewNotifier.h"
 #include "ui/shell/DocumentCommands.h"
@@ -49,6 +50,8 @@ public:
     void CloseCurAllOtherWindows(const QString& keepName);
     void CloseCurAllWindows();
     void SetSaveEditData();
+    // The FM preset being typed, stored before the document is written or saved.
+    void CommitFmPresetEdit();
     void ShowMainTxt();
     void LoadTree();
     void LoadNewDoc() { commands_->LoadNewDoc(); }
@@ -112,6 +115,7 @@ private:
     GuiViewNotifier notifier_{hub_};
     kv::ViewNotifier* previousNotifier_ = nullptr;
     std::unique_ptr<ChannelCommands> channelCommands_;
+    std::unique_ptr<ChannelCsvCommands> csvCommands_;
     QMdiArea* area_;
     TreePane* pane_;
     QToolBar* toolBar_ = nullptr;
