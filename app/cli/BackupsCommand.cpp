@@ -49,8 +49,7 @@ int RunBackups(const kv::AppContext& ctx, const std::vector<std::string>& args)
             return 2;
         }
     }
-    const kv::BackupStore store(*ctx.Files, kv::DefaultBackupFolder(),
-                                kv::BackupsKept(kv::MySetupPath(ctx.Paths.RootFolder)));
+    const kv::BackupStore store = kv::UserBackups(ctx);
     const auto entries = store.List();
     if (json) {
         std::cout << "[";

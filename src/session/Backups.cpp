@@ -159,6 +159,11 @@ std::vector<BackupEntry> BackupStore::List() const
     return out;
 }
 
+BackupStore UserBackups(const AppContext& ctx)
+{
+    return BackupStore(*ctx.Files, DefaultBackupFolder(), BackupsKept(ctx.Paths.MySetup()));
+}
+
 void BackupStore::Prune()
 {
     const auto files = BackupFiles(folder_);

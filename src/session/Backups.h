@@ -8,6 +8,7 @@
 
 #include "document/RadioData.h"
 #include "platform/FileSystem.h"
+#include "settings/AppContext.h"
 
 namespace kv {
 
@@ -68,5 +69,9 @@ private:
     std::string folder_;
     int keep_;
 };
+
+// The user's backups: the folder from the environment, the number kept from
+// the settings of the run.
+BackupStore UserBackups(const AppContext& ctx);
 
 }  // namespace kv

@@ -24,6 +24,7 @@
 #include "settings/SettingsFiles.h"
 #include "ui/shell/FrmModelInfo.h"
 #include "ui/shell/FrmPassWord.h"
+#include "ui/shell/FrmCableDoctor.h"
 #include "ui/shell/FrmSetComm.h"
 #include "ui/shell/FrmSetLanguage.h"
 #include "ui/shell/FrmBackups.h"
@@ -84,8 +85,7 @@ frmMain::frmMain(kv::AppContext& ctx, kv::SerialPort& port, kv::OneShotTimer& wa
     views_ = std::make_unique<ViewRegistry>(*area_);
     commands_ = std::make_unique<DocumentCommands>(ctx_, *this);
     linkUi_ = std::make_unique<GuiLinkUi>(ctx_, *this);
-    backups_ = std::make_unique<kv::BackupStore>(*ctx_.Files, kv::DefaultBackupFolder(),
-                                                 kv::BackupsKept(kv::MySetupPath(ctx_.Paths.RootFolder)));
+    backups_ = std::make_unique<kv::BackupStore>(kv::UserBackups(ctx_));
     safe_ = std::make_unique<kv::SafeTransfer>(ctx_, *linkUi_, *backups_);
     // A backup that cannot be written is told beside the work, never in the way of it.
     safe_->BackupProblem = [this](const std::string& text) { statusBar()->showMessage(ToQ(text), 30000); };
@@ -333,6 +333,10 @@ void frmMain::BuildMenus()
 
     QMenu* help = menu(QStringLiteral("mnuHelp"), 10700, 800);
     AddItem(help, QStringLiteral("mnuHelpTopic"), 10701, 801, QKeySequence(), [this] { ShowHelp(0); });
+    AddItem(help, QStringLiteral("mnuHelpCable"), 10710, FrmCableDoctor::kHelpContext, none, [this] {
+        FrmCableDoctor dialog(ctx_, {}, this);
+        dialog.exec();
+    });
     help->addSeparator();
     AddItem(help, QStringLiteral("mnuHelpAbout"), 10702, 802, none, [this] { mnuHelpAbout_Click(); });
 }
@@ -741,7 +745,7 @@ void frmMain::closeEvent(QCloseEvent* event)
         return;
     }
     if (port_.IsOpen()) port_.Close();
-    kv::SaveCapabilityFlags(*ctx_.Files, ctx_.Paths.AppFolder, ctx_.Capabilities);
+    kv::SaveCapabilityFlags(*ctx_.Files, ctx_.Paths.WritableAppFolder(), ctx_.Capabilities);
     HelpBrowser* help = HelpBrowser::Instance();
     if (help) help->close();
     event->accept();
