@@ -61,7 +61,6 @@ public:
     // and without it becoming the document: the caller compares Image() with
     // what it wrote once the session ended well.
     void ReadBack();
-    bool ReadingBack() const { return readBack_; }
     // Called when the progress window opens: opens the port and sends the
     // program-mode request.
     void StartTransfer();

@@ -1579,8 +1579,16 @@ TEST(MainWindowSafety, BackupsScreenshots)
         });
         rig.Trigger("mnuFileBackups");
         EXPECT_EQ(shot.seen, 1);
+        w.ApplyMainCaptions();
+        for (const char* name : {"mnuFile", "mnuProgram"}) {
+            auto* menu = w.menuBar()->findChild<QMenu*>(QString::fromLatin1(name));
+            menu->popup(w.mapToGlobal(QPoint(0, 0)));
+            QTest::qWait(100);
+            menu->grab().save(QStringLiteral("%1/%2-%3.png").arg(QString::fromLatin1(folder), QString::fromLatin1(name),
+                                                                  language == 1 ? QStringLiteral("en") : QStringLiteral("zh")));
+            menu->close();
+        }
     }
-    (void)w;
 }
 
 }  // namespace
