@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev qt6-base-dev qt6-serialport-dev
           libgl-dev xvfb xauth xdotool imagemagick fonts-wqy-microhei
+          qt6-translations-l10n adwaita-icon-theme
           clang libclang-rt-14-dev)
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -11,9 +11,12 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "cli/BackupsCommand.h"
 #include "cli/BatchCommand.h"
 #include "cli/ConsolePrompt.h"
+#include "cli/PortCommands.h"
 #include "cli/CsvCommands.h"
+#include "cli/DiffCommand.h"
 #include "link/LinkEngine.h"
 #include "platform/qt/QtSerialPort.h"
 #include "document/Bands.h"
@@ -22,6 +25,7 @@
 #include "document/DocumentJson.h"
 #include "document/DocumentText.h"
 #include "platform/qt/QtProcessControl.h"
+#include "session/SafeTransfer.h"
 #include "settings/StartUp.h"
 
 namespace {
@@ -40,12 +44,17 @@ const char* const kMainHelp =
     "  read     read a radio into a data file\n"
     "  write    write a data file into a radio\n"
     "  info     read and print a radio's information area\n"
+    "  ports    list the serial ports with their devices and details\n"
+    "  doctor   check the programming cable and serial ports\n"
+    "  diff     list the differences between two documents\n"
     "  batch    fill channels by rule (the Batch Channel Edit window) and save\n"
     "  export-csv  write the channels of a data file as a channel list (CSV)\n"
     "  import-csv  store a channel list (CSV) into a data file\n"
+    "  backups  list the automatic backups of reads and writes\n"
     "\n"
     "Run 'kvcps-cli COMMAND --help' for the options of a command.\n"
-    "Exit status: 0 success, 1 the file or operation was refused, 2 usage error.\n";
+    "Exit status: 0 success, 1 the file or operation was refused, 2 usage error\n"
+    "(diff: 0 equal, 1 different, 2 usage error or unreadable input).\n";
 
 const char* const kNewHelp =
     "Usage: kvcps-cli new --model RV450M|RV450 --band CODE [--init] -o FILE.dat\n"
@@ -83,12 +92,15 @@ const char* const kReadHelp =
     "ports and line settings are searched; a setting found is kept in mysetup.ini.\n";
 
 const char* const kWriteHelp =
-    "Usage: kvcps-cli write --port PORT [--password PW] [--yes] FILE.dat\n"
+    "Usage: kvcps-cli write --port PORT [--password PW] [--yes] [--verify] FILE.dat\n"
     "\n"
     "Opens FILE.dat as the Open command does and writes it into the radio on PORT\n"
     "(a port number or a device path).\n"
     "  --password PW  the programming password, used when the radio asks for one\n"
-    "  --yes          write even when the radio's band differs within its band group\n";
+    "  --yes          write even when the radio's band differs within its band group\n"
+    "  --verify       read the radio back after the write and compare every block;\n"
+    "                 exit 1 naming the channels or settings that differ\n"
+    "Before the write, FILE.dat is saved among the backups (kvcps-cli backups).\n";
 
 const char* const kInfoHelp =
     "Usage: kvcps-cli info --port PORT\n"
@@ -160,7 +172,7 @@ struct Cli {
         for (const auto& [id, value] : rows) {
             std::string label = kv::LangText(english, id);
             while (!label.empty() && (label.back() == ':' || label.back() == ' ')) label.pop_back();
-            out << label << ": " << kv::StripText(value) << "\n";
+            out << label << ": " << kv::BytesToTerminal(kv::StripText(value)) << "\n";
         }
         return out.str();
     }
@@ -322,6 +334,7 @@ int Cli::Link(const std::string& command, const std::vector<std::string>& args)
     std::string port, out, file;
     std::optional<std::string> password;
     bool yes = false;
+    bool verify = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -329,6 +342,7 @@ int Cli::Link(const std::string& command, const std::vector<std::string>& args)
         else if (a == "--password" && hasValue && command != "info") password = args[++i];
         else if ((a == "-o" || a == "--output") && hasValue && command == "read") out = args[++i];
         else if (a == "--yes" && command != "info") yes = true;
+        else if (a == "--verify" && command == "write") verify = true;
         else if (command == "write" && !a.empty() && a[0] != '-' && file.empty()) file = a;
         else return Usage(help, "unexpected argument " + a);
     }
@@ -336,7 +350,7 @@ int Cli::Link(const std::string& command, const std::vector<std::string>& args)
     if (command == "read" && out.empty()) return Usage(help, "-o FILE.dat is required");
     if (command == "write" && file.empty()) return Usage(help, "no data file given");
 
-    kv::QtSerialPort serial(kv::MySetupPath(ctx->Paths.RootFolder));
+    kv::QtSerialPort serial(ctx->Paths.MySetup());
     if (const auto number = kv::ParseInt16(port); number && *number >= 1) {
         ctx->Setup.comPort = *number;
     } else {
@@ -351,12 +365,19 @@ int Cli::Link(const std::string& command, const std::vector<std::string>& args)
     kv::QtOneShotTimer timer;
     CliLinkUi ui(password);
     ui.caption_ = kv::LangText(ctx->Lang, 9026 + (command == "read" ? 1 : 2));
-    kv::LinkEngine engine(*ctx, serial, timer, ui);
+    kv::BackupStore backups = kv::UserBackups(*ctx);
+    kv::SafeTransfer safe(*ctx, ui, backups);
+    kv::LinkEngine engine(*ctx, serial, timer, safe);
     if (command == "read") engine.ReadFromRadio();
     else if (command == "write") engine.WriteToRadio();
     else engine.ReadRadioInfo();
     if (engine.Active()) QCoreApplication::exec();
     if (!ui.ended || !ui.success) return kExitRefused;
+    if (verify) {
+        safe.StartVerify(engine);
+        if (engine.Active()) QCoreApplication::exec();
+        return safe.LastVerify() && safe.LastVerify()->Outcome == kv::VerifyOutcome::Passed ? kExitOk : kExitRefused;
+    }
 
     if (command == "read") {
         engine.CompleteRead();
@@ -382,7 +403,10 @@ int main(int argc, char** argv)
     const char* help = command == "new" ? kNewHelp : command == "dump" ? kDumpHelp
                      : command == "convert" ? kConvertHelp : command == "read" ? kReadHelp
                      : command == "write" ? kWriteHelp : command == "info" ? kInfoHelp
-                     : command == "batch" ? kvcli::kBatchHelp : nullptr;
+                     : command == "ports" ? kvcli::kPortsHelp : command == "doctor" ? kvcli::kDoctorHelp
+                     : command == "diff" ? kvcli::kDiffHelp
+                     : command == "batch" ? kvcli::kBatchHelp
+                     : command == "backups" ? kvcli::kBackupsHelp : nullptr;
     if (command == "export-csv") help = kvcli::kExportCsvHelp;
     if (command == "import-csv") help = kvcli::kImportCsvHelp;
     if (!help) return Usage(kMainHelp, "unknown command " + command);
@@ -393,8 +417,12 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     Cli cli;
     if (command == "read" || command == "write" || command == "info") return cli.Link(command, args);
+    if (command == "ports") return kvcli::PortsCommand(*cli.ctx, args);
+    if (command == "doctor") return kvcli::DoctorCommand(*cli.ctx, args);
     if (command == "new") return cli.New(args);
+    if (command == "diff") return kvcli::Diff(*cli.ctx, args);
     if (command == "batch") return kvcli::RunBatch(*cli.ctx, cli.prompt, args);
+    if (command == "backups") return kvcli::RunBackups(*cli.ctx, args);
     if (command == "dump") return cli.Dump(args);
     if (command == "export-csv") return kvcli::ExportCsv(*cli.ctx, args);
     if (command == "import-csv") return kvcli::ImportCsv(*cli.ctx, args);

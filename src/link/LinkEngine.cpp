@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "document/Codecs.h"
+#include "settings/CableReport.h"
 
 namespace kv {
 
@@ -138,6 +140,23 @@ void LinkEngine::WriteToRadio()
     ui_.OpenProgress(*this);
 }
 
+void LinkEngine::ReadBack()
+{
+    if (Active()) return;
+    Kind() = kCommRead;
+    ReadState() = 0;
+    WriteState() = 0;
+    receiving_ = false;
+    if (!OpenLinkPort()) {
+        Kind() = kCommIdle;
+        return;
+    }
+    port_.Close();
+    PrepareImage(image_);
+    readBack_ = true;
+    ui_.OpenProgress(*this);
+}
+
 void LinkEngine::ReadRadioInfo()
 {
     if (Active()) return;
@@ -201,7 +220,14 @@ bool LinkEngine::OpenLinkPort()
     rxExpected_ = 1;
     threshold_ = 1;
     if (!port_.Open(settings)) {
-        Ask(kMsgPortError, PromptButtons::Ok, PromptIcon::Error);
+        // Say why when the system tells: unplugged, no permission, held by another program.
+        std::string text = LangText(ctx_.Lang, kMsgPortError);
+        const std::string device = port_.DeviceName(settings.Port);
+        if (const auto reason = PortFaultText(ctx_.Lang, port_.OpenFault(), device, settings.Port); !reason.empty())
+            text += "\n" + reason;
+        ++promptDepth_;
+        ShowText(Services(), kMsgPortError, text, PromptButtons::Ok, PromptIcon::Error);
+        --promptDepth_;
         return false;
     }
     port_.SetReceiveThreshold(1);
@@ -801,7 +827,8 @@ void LinkEngine::EndSession(bool success)
     timer_.Stop();
     if (port_.IsOpen()) port_.Close();
     if (kind == kCommRead || kind == kCommWrite) ui_.CloseProgress();
-    if (success) {
+    const bool readBack = std::exchange(readBack_, false);
+    if (success && !readBack) {
         if (kind == kCommRead) {
             ui_.ReadSucceeded();
         } else if (kind == kCommRadioInfo) {
@@ -943,7 +970,7 @@ void LinkEngine::SaveLinkSettings(int port, int handshake, int stopBits)
     ctx_.Setup.comPort = port;
     ctx_.Setup.Handshaking = handshake;
     ctx_.Setup.StopBit = stopBits;
-    const std::string path = MySetupPath(ctx_.Paths.RootFolder);
+    const std::string path = ctx_.Paths.MySetup();
     WriteSetupInt(path, "comPort", port);
     WriteSetupInt(path, "Handshaking", handshake);
     WriteSetupInt(path, "StopBit", stopBits);

@@ -478,7 +478,7 @@ void ImageToChannel(const RadioImage& image, int a, RadioDataRec& doc)
     const bool rxFits = fits(rxUnits, kMaxRxUnits);
     if (memory && !rxFits) return;  // a memory channel without a frequency is no channel
 
-    // The entry keeps what the image does not carry (Spare54, the VFO's name).
+    // The entry keeps what the image does not carry (Spare54).
     ChInfoRec& ch = doc.Channels[static_cast<std::size_t>(doc.ChCount)];
     ++doc.ChCount;
     ch.ScanSkip = memory && BitSet(image, kScanMap, a) ? 1 : 0;
@@ -523,7 +523,8 @@ void ImageToChannel(const RadioImage& image, int a, RadioDataRec& doc)
         ch.Offset = ZeroPadded(offsetUnits, 7);
     }
 
-    if (memory) ch.ChName = ReadText(image, h + 11, 5, true);
+    // The VFO has no name: the bytes of the entry it lands in are not its own.
+    ch.ChName = memory ? ReadText(image, h + 11, 5, true) : std::string();
 }
 
 void ImageToDocument(const RadioImage& image, DocumentState& state, CapabilityFlags& flags, ViewNotifier& views)

@@ -88,12 +88,13 @@ void DocumentCommands::OpenDocument()
     request.initialPath = ctx_.Doc.Untitled ? std::string() : ctx_.Doc.FileName;
     const auto chosen = ctx_.Prompt->AskFile(request);
     if (!chosen) return;
-    ctx_.Doc.FileName = *chosen;
     main_.CloseCurAllWindows();
     kv::DataFileEnv env = ctx_.FileEnv();
     if (!kv::OpenDataFile(env, ctx_.Doc, *chosen)) {
-        ctx_.Doc.FileName = *chosen;  // the chosen name stays, as after a failed read
+        // The document still in memory keeps its own name, so a following
+        // Save never writes it over the file just refused; its table returns.
         main_.ShowMainTxt();
+        main_.Views().ShowSingleView(kChannelTableView);
         return;
     }
     main_.Views().ShowSingleView(kChannelTableView);
@@ -101,6 +102,28 @@ void DocumentCommands::OpenDocument()
     main_.Change_Language();
     main_.Area()->cascadeSubWindows();
     ctx_.Doc.Untitled = false;
+}
+
+void DocumentCommands::OpenBackup(const std::string& path)
+{
+    if (IsModified()) {
+        const auto a = kv::ShowMessage(ctx_.Services(), kMsgSaveChanges, kv::PromptButtons::YesNoCancel,
+                                       kv::PromptIcon::Warning);
+        if (a == kv::PromptAnswer::Cancel) return;
+        if (a == kv::PromptAnswer::Yes && !SaveBeforeReplacing()) return;
+    }
+    main_.CloseCurAllWindows();
+    kv::DataFileEnv env = ctx_.FileEnv();
+    const bool opened = kv::OpenDataFile(env, ctx_.Doc, path);
+    if (opened) {
+        ctx_.Doc.FileName = "new.dat";
+        ctx_.Doc.Untitled = true;
+        main_.Views().ShowSingleView(kChannelTableView);
+    }
+    main_.ShowMainTxt();
+    if (!opened) return;
+    main_.Change_Language();
+    main_.Area()->cascadeSubWindows();
 }
 
 bool DocumentCommands::mnuFileSave_Click()

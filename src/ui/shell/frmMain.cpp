@@ -17,17 +17,23 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <algorithm>
+#include <string_view>
 #include <tuple>
 
 #include "document/Bands.h"
 #include "document/ChannelRows.h"
 #include "settings/SettingsFiles.h"
+#include "ui/shell/FrmCompare.h"
 #include "ui/shell/FrmModelInfo.h"
 #include "ui/shell/FrmPassWord.h"
+#include "ui/shell/FrmCableDoctor.h"
 #include "ui/shell/FrmSetComm.h"
 #include "ui/shell/FrmSetLanguage.h"
+#include "ui/shell/FrmBackups.h"
 #include "ui/shell/GuiLinkUi.h"
 #include "ui/shell/HelpBrowser.h"
+#include "ui/shell/QtTranslations.h"
 #include "ui/shell/UiText.h"
 #include "ui/shell/frmAbout.h"
 #include "ui/editors/FrmDTMF.h"
@@ -35,6 +41,7 @@
 #include "ui/editors/FrmOptFeatures.h"
 #include "ui/editors/FrmRadio.h"
 #include "ui/editors/FrmRadioInfo.h"
+#include "ui/editors/FrmTestData.h"
 #include "ui/channels/FrmCHBatch.h"
 #include "ui/channels/FrmCHInfoEdit.h"
 #include "ui/channels/frmCommChInfo.h"
@@ -48,6 +55,32 @@ constexpr int kWaitSaveDataMs = 100;
 QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback, const QStyle* style)
 {
     return QIcon::fromTheme(QString::fromLatin1(name), style->standardIcon(fallback));
+}
+
+// The tool bar icons come from the program's own icon theme in the
+// installation tree, so they look the same on every desktop; icons it does
+// not hold come from the desktop's theme.
+void UseProgramIconTheme(const std::string& appFolder)
+{
+    const QString programTheme = QStringLiteral("kvcps");
+    const QString folder = ToQ(kv::JoinPath(appFolder, "icons"));
+    QStringList paths = QIcon::themeSearchPaths();
+    if (!paths.contains(folder)) QIcon::setThemeSearchPaths(paths << folder);
+    const QString desktop = QIcon::themeName();
+    if (desktop != programTheme) {
+        QIcon::setFallbackThemeName(desktop.isEmpty() ? QStringLiteral("hicolor") : desktop);
+        QIcon::setThemeName(programTheme);
+    }
+}
+
+// The window's rectangle moved and shrunk as little as needed to lie within room.
+QRect FittedInto(QRect r, const QRect& room)
+{
+    r.setWidth(std::min(r.width(), room.width()));
+    r.setHeight(std::min(r.height(), room.height()));
+    r.moveLeft(std::clamp(r.left(), room.left(), room.right() + 1 - r.width()));
+    r.moveTop(std::clamp(r.top(), room.top(), room.bottom() + 1 - r.height()));
+    return r;
 }
 
 }  // namespace
@@ -64,8 +97,9 @@ frmMain::frmMain(kv::AppContext& ctx, kv::SerialPort& port, kv::OneShotTimer& wa
     channelCommands_ = std::make_unique<ChannelCommands>(ctx_, hub_, this);
     csvCommands_ = std::make_unique<ChannelCsvCommands>(ctx_, hub_, this);
     csvCommands_->showHelp = [this](int context) { ShowHelp(context); };
-    appTitleAtStart_ = LangQ(ctx_.Lang, kv::kAppTitleText);
     appliedLanguage_ = ctx_.Lang.Number;
+    if (QCoreApplication* app = QCoreApplication::instance()) LoadQtTranslations(*app, appliedLanguage_);
+    UseProgramIconTheme(ctx_.Paths.AppFolder);
 
     auto* central = new QWidget(this);
     auto* row = new QHBoxLayout(central);
@@ -83,7 +117,11 @@ frmMain::frmMain(kv::AppContext& ctx, kv::SerialPort& port, kv::OneShotTimer& wa
     views_ = std::make_unique<ViewRegistry>(*area_);
     commands_ = std::make_unique<DocumentCommands>(ctx_, *this);
     linkUi_ = std::make_unique<GuiLinkUi>(ctx_, *this);
-    engine_ = std::make_unique<kv::LinkEngine>(ctx_, port_, waitTimer, *linkUi_);
+    backups_ = std::make_unique<kv::BackupStore>(kv::UserBackups(ctx_));
+    safe_ = std::make_unique<kv::SafeTransfer>(ctx_, *linkUi_, *backups_);
+    // A backup that cannot be written is told beside the work, never in the way of it.
+    safe_->BackupProblem = [this](const std::string& text) { statusBar()->showMessage(ToQ(text), 30000); };
+    engine_ = std::make_unique<kv::LinkEngine>(ctx_, port_, waitTimer, *safe_);
 
     connect(pane_, &TreePane::closeRequested, this, [this] {
         pane_->hide();
@@ -105,7 +143,7 @@ frmMain::frmMain(kv::AppContext& ctx, kv::SerialPort& port, kv::OneShotTimer& wa
     waitSaveDataTimer_.setInterval(kWaitSaveDataMs);
     connect(&waitSaveDataTimer_, &QTimer::timeout, this, [this] {
         waitSaveDataTimer_.stop();
-        engine_->WriteToRadio();
+        WriteWithVerify();
     });
 
     // Opening: channel commands hidden, help shown, factory items only in factory mode.
@@ -157,12 +195,28 @@ void frmMain::Start()
 {
     commands_->LoadNewDoc2();
     UpdateViewCommands();
-    // The pane's starting width fits short node texts only: widen it once so every text of this font shows whole.
+    FitPaneToTree();
+    // Shown, the window has its frame: the frame too must lie on the screen.
+    if (const QScreen* s = screen()) {
+        const QRect frame = frameGeometry();
+        const QRect fitted = FittedInto(frame, s->availableGeometry());
+        if (fitted != frame) {
+            resize(size() - (frame.size() - fitted.size()));
+            move(fitted.topLeft());
+        }
+    }
+}
+
+void frmMain::FitPaneToTree()
+{
+    // The pane's starting width fits short node texts only: widen it so every
+    // text of this font and language shows whole. It never narrows: a width
+    // the user dragged stays.
     centralWidget()->layout()->activate();
     QTreeWidget* tree = pane_->Tree();
     tree->resizeColumnToContents(0);
     const int missing = tree->columnWidth(0) - tree->viewport()->width();
-    if (missing > 0) pane_->setFixedWidth(pane_->width() + missing);
+    if (missing > 0) pane_->setFixedWidth(std::min(pane_->width() + missing, std::max(pane_->width(), width() / 2)));
 }
 
 QAction* frmMain::Action(const QString& name) const
@@ -203,11 +257,14 @@ void frmMain::BuildMenus()
     QMenu* file = menu(QStringLiteral("mnuFile"), 10000, 100);
     AddItem(file, QStringLiteral("mnuFileNew"), 10001, 101, QKeySequence(Qt::CTRL | Qt::Key_N), [doc] { doc->mnuFileNew_Click(); });
     AddItem(file, QStringLiteral("mnuFileOpen"), 10002, 102, QKeySequence(Qt::CTRL | Qt::Key_O), [doc] { doc->mnuFileOpen_Click(); });
-    AddItem(file, QStringLiteral("mnuFileSave"), 10003, 103, none, [doc] { doc->mnuFileSave_Click(); });
+    AddItem(file, QStringLiteral("mnuFileSave"), 10003, 103, QKeySequence(Qt::CTRL | Qt::Key_S), [doc] { doc->mnuFileSave_Click(); });
     AddItem(file, QStringLiteral("mnuFileSaveAs"), 10004, 104, none, [doc] { doc->mnuFileSaveAs_Click(); });
+    AddItem(file, QStringLiteral("mnuFileCompare"), 10030, FrmCompare::kHelpContext, none,
+            [this] { mnuFileCompare_Click(); });
     file->addSeparator();
     AddItem(file, QStringLiteral("mnuFileImportCh"), 10020, 106, none, [this] { csvCommands_->ImportChannels(); });
     AddItem(file, QStringLiteral("mnuFileExportCh"), 10021, 107, none, [this] { csvCommands_->ExportChannels(); });
+    AddItem(file, QStringLiteral("mnuFileBackups"), 10031, 111, none, [this] { mnuFileBackups_Click(); });
     file->addSeparator();
     AddItem(file, QStringLiteral("mnuFilePrint"), 10005, 0, none, {});
     file->addSeparator();
@@ -254,7 +311,7 @@ void frmMain::BuildMenus()
     viewItem("mnuOptFeature", 10202, 3200, kOptFeaturesView);
     viewItem("MnuRadioFre", 10203, 3300, kFmPresetsView);
     viewItem("MnuDTMF", 10204, 3400, kDtmfView);
-    AddItem(edit, QStringLiteral("mnuTestData"), 10212, 0, none, {})->setEnabled(false);
+    AddItem(edit, QStringLiteral("mnuTestData"), 10212, 0, none, [this] { mnuTestData_Click(); });
     edit->addSeparator();
     viewItem("mnuEmbeddedMsg", 10206, 3500, kEmbMsgView);
     AddItem(edit, QStringLiteral("MnuLocalInfo"), 10207, 3600, none, [this] { MnuLocalInfo_Click(); });
@@ -268,6 +325,17 @@ void frmMain::BuildMenus()
             [this] { mnuWriteToRadio_Click(); });
     AddItem(program, QStringLiteral("MnuProPassWord"), 10303, 403, QKeySequence(Qt::CTRL | Qt::Key_P),
             [this] { MnuProPassWord_Click(); });
+    program->addSeparator();
+    QAction* verify = AddItem(program, QStringLiteral("mnuVerifyAfterWrite"), 10320, 410, none, {});
+    verify->setCheckable(true);
+    {
+        QSettings settings(QStringLiteral("kvcps"), SettingsApplicationName());
+        verify->setChecked(settings.value(QStringLiteral("Settings/VerifyAfterWrite"), false).toBool());
+    }
+    connect(verify, &QAction::toggled, this, [this](bool on) {
+        QSettings settings(QStringLiteral("kvcps"), SettingsApplicationName());
+        settings.setValue(QStringLiteral("Settings/VerifyAfterWrite"), on);
+    });
 
     QMenu* set = menu(QStringLiteral("mnuSet"), 10400, 500);
     AddItem(set, QStringLiteral("mnuComm"), 10401, 501, none, [this] { mnuComm_Click(); });
@@ -315,6 +383,10 @@ void frmMain::BuildMenus()
 
     QMenu* help = menu(QStringLiteral("mnuHelp"), 10700, 800);
     AddItem(help, QStringLiteral("mnuHelpTopic"), 10701, 801, QKeySequence(), [this] { ShowHelp(0); });
+    AddItem(help, QStringLiteral("mnuHelpCable"), 10710, FrmCableDoctor::kHelpContext, none, [this] {
+        FrmCableDoctor dialog(ctx_, {}, this);
+        dialog.exec();
+    });
     help->addSeparator();
     AddItem(help, QStringLiteral("mnuHelpAbout"), 10702, 802, none, [this] { mnuHelpAbout_Click(); });
 }
@@ -324,7 +396,7 @@ void frmMain::BuildToolBar()
     toolBar_ = addToolBar(QString());
     toolBar_->setObjectName(QStringLiteral("tbToolBar"));
     toolBar_->setMovable(false);
-    toolBar_->setIconSize(QSize(22, 22));
+    toolBar_->setIconSize(QSize(24, 24));   // the size the icon theme draws, unscaled
     const QStyle* s = style();
     DocumentCommands* doc = commands_.get();
     auto button = [this](const char* key, int tip, const QIcon& icon, std::function<void()> action) {
@@ -349,9 +421,9 @@ void frmMain::BuildToolBar()
     toolBar_->addSeparator();
     button("Print", 11003, QIcon(), {})->setVisible(false);  // no print in this program
     toolBar_->addSeparator();
-    button("ReadRadio", 11004, ThemeIcon("go-down", QStyle::SP_ArrowDown, s), fire("mnuReadFromRadio"));
+    button("ReadRadio", 11004, ThemeIcon("insert-object", QStyle::SP_ArrowDown, s), fire("mnuReadFromRadio"));
     button("CommSet", 11005, ThemeIcon("preferences-system", QStyle::SP_ComputerIcon, s), fire("mnuComm"));
-    button("WriteRadio", 11006, ThemeIcon("go-up", QStyle::SP_ArrowUp, s), fire("mnuWriteToRadio"));
+    button("WriteRadio", 11006, ThemeIcon("software-update-available", QStyle::SP_ArrowUp, s), fire("mnuWriteToRadio"));
     toolBar_->addSeparator();
     channelButtons_.push_back(button("CHCut", 11010, ThemeIcon("edit-cut", QStyle::SP_TrashIcon, s), fire("MnuCHCut")));
     channelButtons_.push_back(button("CHCopy", 11011, ThemeIcon("edit-copy", QStyle::SP_FileDialogContentsView, s), fire("MnuCHCopy")));
@@ -447,7 +519,9 @@ void frmMain::LoadTree()
         auto* item = new QTreeWidgetItem(root, QStringList(LangQ(ctx_.Lang, n.text)));
         item->setData(0, Qt::UserRole, QString::fromLatin1(n.key));
         item->setIcon(0, ThemeIcon("document-properties", QStyle::SP_FileDialogDetailedView, s));
-        item->setDisabled(n.view.isEmpty() || !views_->IsRegistered(n.view));
+        // The test data open as a dialog, not as a registered view.
+        const bool dialog = std::string_view(n.key) == "N11";
+        item->setDisabled(!dialog && (n.view.isEmpty() || !views_->IsRegistered(n.view)));
     }
     root->setExpanded(true);
     Action(QStringLiteral("MnuDTMF"))->setVisible(dtmf);
@@ -460,6 +534,10 @@ void frmMain::OnTreeClicked(const QString& key)
                                                           {"N6", kEmbMsgView}};
     if (key == QStringLiteral("N7")) {
         MnuLocalInfo_Click();
+        return;
+    }
+    if (key == QStringLiteral("N11")) {
+        mnuTestData_Click();
         return;
     }
     if (const auto it = kNodeViews.find(key); it != kNodeViews.end()) views_->ShowSingleView(it->second);
@@ -498,12 +576,16 @@ void frmMain::OpenDetailEditor()
 {
     QMdiSubWindow* table = views_->Find(kChannelTableView);
     QMdiSubWindow* editor = views_->ShowSingleView(kChannelDetailView);
+    if (!editor) return;
     // Beside the table rather than over it, where the area has room.
-    if (table && editor && table->geometry().right() + editor->width() <= area_->width()) {
+    if (table && table->geometry().right() + editor->width() <= area_->width()) {
         editor->move(table->geometry().right() + 1, table->y());
         table->raise();
         area_->setActiveSubWindow(editor);
     }
+    // Never outside the visible part of the area, where it could not be reached.
+    const QRect fitted = FittedInto(editor->geometry(), area_->viewport()->rect());
+    if (fitted != editor->geometry()) editor->setGeometry(fitted);
 }
 
 void frmMain::CommitFmPresetEdit()
@@ -556,6 +638,21 @@ void frmMain::mnuWriteToRadio_Click()
     waitSaveDataTimer_.start();
 }
 
+void frmMain::WriteWithVerify()
+{
+    engine_->WriteToRadio();
+    if (Action(QStringLiteral("mnuVerifyAfterWrite"))->isChecked() && safe_->WriteSucceeded())
+        safe_->StartVerify(*engine_);
+}
+
+void frmMain::mnuFileBackups_Click()
+{
+    SetSaveEditData();
+    if (hub_.detail) hub_.detail->CommitPendingEdit();
+    FrmBackups dialog(ctx_, *backups_, this);
+    if (dialog.exec() == QDialog::Accepted && !dialog.Chosen().empty()) commands_->OpenBackup(dialog.Chosen());
+}
+
 void frmMain::mnuComm_Click()
 {
     FrmSetComm dialog(ctx_, port_, this);
@@ -575,6 +672,22 @@ void frmMain::mnuModelInfo_Click()
 {
     FrmModelInfo dialog(
         ctx_, [this] { CloseCurAllOtherWindows(QString()); }, [this] { LoadNewDoc(); }, this);
+    dialog.exec();
+}
+
+void frmMain::mnuFileCompare_Click()
+{
+    // The comparison shows a value still being typed as part of the document.
+    if (hub_.table) hub_.table->CommitPendingEdit();
+    if (hub_.detail) hub_.detail->CommitPendingEdit();
+    FrmCompare::CompareWithFile(ctx_, [this](int context) { ShowHelp(context); }, this);
+}
+
+void frmMain::mnuTestData_Click()
+{
+    // Only factory mode shows the item and the node; shortcuts reach hidden items too.
+    if (!ctx_.Doc.Factory.TestMode) return;
+    FrmTestData dialog(ctx_, this);
     dialog.exec();
 }
 
@@ -605,7 +718,9 @@ void frmMain::CheckLanguageOnActivation()
 {
     if (ctx_.Lang.Number == appliedLanguage_) return;
     appliedLanguage_ = ctx_.Lang.Number;
+    if (QCoreApplication* app = QCoreApplication::instance()) LoadQtTranslations(*app, appliedLanguage_);
     Change_Language();
+    FitPaneToTree();
     CloseCurAllWindows();
     views_->ShowSingleView(kChannelTableView);
     LoadBKPic();
@@ -655,7 +770,8 @@ void frmMain::resizeEvent(QResizeEvent* event)
     LoadBKPic();
 }
 
-QString frmMain::SettingsApplicationName() const { return appTitleAtStart_; }
+// One name in every language: a language change keeps the stored position.
+QString frmMain::SettingsApplicationName() const { return QStringLiteral("kvcps"); }
 
 void frmMain::RestorePosition()
 {
@@ -667,19 +783,19 @@ void frmMain::RestorePosition()
         return TwipsToPixels(this, ok ? v : fallback);
     };
     // On a first start the window is made wide enough for the tree pane and the
-    // whole channel table where the screen allows; a stored size always wins.
+    // whole channel table where the screen allows; a stored size wins, as far
+    // as the screen holds it.
     const bool stored = settings.contains(QStringLiteral("MainWidth"));
     const int left = read("MainLeft", 1000), top = read("MainTop", 1000);
     int w = read("MainWidth", stored ? 12500 : 17000), h = read("MainHeight", stored ? 9500 : 10500);
-    if (!stored) {
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect room = screen->availableGeometry();
-            w = std::min(w, room.width() - left);
-            h = std::min(h, room.height() - top);
-        }
-    }
-    resize(std::max(w, 400), std::max(h, 300));
-    move(left, top);
+    QRect r(left, top, std::max(w, 400), std::max(h, 300));
+    // A position stored on a larger or another screen is brought back onto
+    // the screen it now lies on (or the primary one).
+    const QScreen* screen = QGuiApplication::screenAt(r.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) r = FittedInto(r, screen->availableGeometry());
+    resize(r.size());
+    move(r.topLeft());
 }
 
 void frmMain::SavePosition()
@@ -708,7 +824,7 @@ void frmMain::closeEvent(QCloseEvent* event)
         return;
     }
     if (port_.IsOpen()) port_.Close();
-    kv::SaveCapabilityFlags(*ctx_.Files, ctx_.Paths.AppFolder, ctx_.Capabilities);
+    kv::SaveCapabilityFlags(*ctx_.Files, ctx_.Paths.WritableAppFolder(), ctx_.Capabilities);
     HelpBrowser* help = HelpBrowser::Instance();
     if (help) help->close();
     event->accept();
