@@ -226,7 +226,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ctx.Prompt = &prompt;
     ctx.Views = &views;
     ctx.Files = &fs;
-    ctx.Paths = {RootFolder() + "/V200", RootFolder(), "kvcps"};
+    ctx.Paths.AppFolder = RootFolder() + "/V200";
+    ctx.Paths.RootFolder = RootFolder();
+    ctx.Paths.ProgramName = "kvcps";
+    ctx.Paths.SettingsRoot = RootFolder();
+    ctx.Paths.SettingsFolder = RootFolder() + "/V200";
     ctx.Lang = kv::Language{"/nonexistent-kvcps-fuzz", kv::kEnglish, "english.ini"};
     ctx.Versions = kv::ShippedVersionTable();
     ctx.Setup.comPort = 1;

@@ -97,6 +97,7 @@ SimulatedRadio::SimulatedRadio(SimRadioConfig config)
     : config_(std::move(config)),
       badChecksumsLeft_(config_.BadChecksumBlocks),
       repeatsLeft_(config_.RepeatBlocks),
+      dropsLeft_(config_.DropWriteBlocks),
       latesLeft_(config_.LateReplyBlocks),
       duplicatesLeft_(config_.DuplicateAckBlocks),
       flipsLeft_(config_.FlipByteBlocks),
@@ -286,6 +287,7 @@ std::optional<Bytes> SimulatedRadio::WriteBlock(const Bytes& request, int addres
     }
     if (repeatsLeft_.erase(address) > 0) return Bytes{kRepeat};
     if (!TakeBlockTurn()) return std::nullopt;
+    if (dropsLeft_.erase(address) > 0) return Bytes{kAck};
     std::copy(request.begin() + 4, request.begin() + 4 + kBlock, memory_.begin() + address);
     lateNext_ = latesLeft_.erase(address) > 0;
     if (duplicatesLeft_.erase(address) > 0) return LineFaults(Bytes{kAck, kAck}, address);

@@ -31,6 +31,7 @@ struct SimRadioConfig {
     int DropFirstReplies = 0;           // the first N replies are lost
     std::set<int> BadChecksumBlocks;    // the first read of each of these blocks answers a wrong checksum
     std::set<int> RepeatBlocks;         // the first write of each is answered 0A and not stored
+    std::set<int> DropWriteBlocks;      // the first write of each is acknowledged but silently not stored
     int SplitPieces = 1;                // every reply arrives in this many pieces
     int UnplugAfterBlocks = -1;         // the radio goes away once this many blocks were served; -1 never
     std::set<int> LateReplyBlocks;      // the first read or write of each is answered only after the host's
@@ -116,6 +117,7 @@ private:
     int repliesMade_ = 0;
     std::set<int> badChecksumsLeft_;
     std::set<int> repeatsLeft_;
+    std::set<int> dropsLeft_;
     std::set<int> latesLeft_;
     std::set<int> duplicatesLeft_;
     bool lateNext_ = false;             // the reply being made is held back
