@@ -120,9 +120,11 @@ struct Cli {
 
     Cli()
     {
+        // The command line leaves the first run, the language and the port
+        // choice to the GUI: it reads the settings and writes none.
         kv::StartUpEnv env{prompt, views, kv::RealFileSystem(), kv::SystemClock(), &process,
                            kv::ExecutablePath(), kv::SystemLocaleName()};
-        ctx = kv::StartUp(env);
+        ctx = kv::StartUp(env, kv::SettingsWrites::None);
         prompt.errorShown = false;  // start-up problems never stop the program
     }
 

@@ -471,7 +471,7 @@ bool LinkEngine::CheckRadioModel()
         const PromptAnswer a = ShowText(Services(), 9062, question, PromptButtons::YesNo, PromptIcon::Question);
         if (a == PromptAnswer::Yes && ctx_.Process)
             SwitchToVersion(Services(), ctx_.Versions, ctx_.Paths.RootFolder, ctx_.Paths.ProgramName, ident_.Firmware,
-                            *ctx_.Process, [this] { port_.Close(); });
+                            *ctx_.Process, [this] { port_.Close(); }, [this] { return ctx_.ReadyToHandOver(); });
         --promptDepth_;
         return false;
     }
@@ -795,9 +795,9 @@ void LinkEngine::SaveLinkSettings(int port, int handshake, int stopBits)
     ctx_.Setup.Handshaking = handshake;
     ctx_.Setup.StopBit = stopBits;
     const std::string path = MySetupPath(ctx_.Paths.RootFolder);
-    WriteSetupInt(path, "comPort", port);
-    WriteSetupInt(path, "Handshaking", handshake);
-    WriteSetupInt(path, "StopBit", stopBits);
+    WriteSetupInt(*ctx_.Files, path, "comPort", port);
+    WriteSetupInt(*ctx_.Files, path, "Handshaking", handshake);
+    WriteSetupInt(*ctx_.Files, path, "StopBit", stopBits);
     ui_.LinkSettingsSaved(port);
 }
 

@@ -23,7 +23,7 @@ void AppContext::BuildDefaultDocument(bool keepAll)
     kv::BuildDefaultDocument(env, Doc, Link, Paths.AppFolder, Calendar->Today(), keepAll);
 }
 
-std::unique_ptr<AppContext> StartUp(const StartUpEnv& env)
+std::unique_ptr<AppContext> StartUp(const StartUpEnv& env, SettingsWrites writes)
 {
     auto ctx = std::make_unique<AppContext>();
     ctx->Prompt = &env.prompt;
@@ -38,7 +38,7 @@ std::unique_ptr<AppContext> StartUp(const StartUpEnv& env)
 
     // 1. Version table.
     ctx->Doc.RadioData.FileTag = kOwnVersion;
-    ctx->Versions = LoadVersionTable(VersionIniPath(ctx->Paths.RootFolder));
+    ctx->Versions = LoadVersionTable(env.fs, VersionIniPath(ctx->Paths.RootFolder));
 
     // 2. Language from the system locale, the start model and band.
     if (IsChineseChinaLocale(env.systemLocale)) SetLanguageNumber(ctx->Lang, kChinese);
@@ -55,7 +55,7 @@ std::unique_ptr<AppContext> StartUp(const StartUpEnv& env)
 
     // 5-7. mysetup.ini; a missing or damaged file is written fresh.
     ctx->Setup.comPort = 1;
-    LoadSetupAtStartup(MySetupPath(ctx->Paths.RootFolder), ctx->Setup, ctx->Lang);
+    LoadSetupAtStartup(env.fs, MySetupPath(ctx->Paths.RootFolder), ctx->Setup, ctx->Lang, writes);
 
     // 8. The default document.
     ctx->BuildDefaultDocument(false);

@@ -99,7 +99,7 @@ void FrmSetComm::CommandOK_Click()
 {
     if (const int selected = SelectedIndex(); selected >= 0) {
         ctx_.Setup.comPort = selected + 1;
-        kv::WriteSetupInt(kv::MySetupPath(ctx_.Paths.RootFolder), "comPort", ctx_.Setup.comPort);
+        kv::WriteSetupInt(*ctx_.Files, kv::MySetupPath(ctx_.Paths.RootFolder), "comPort", ctx_.Setup.comPort);
     }
     accept();
 }
