@@ -77,6 +77,13 @@ frmMain::frmMain(kv::AppContext& ctx, kv::SerialPort& port, kv::OneShotTimer& wa
     commands_ = std::make_unique<DocumentCommands>(ctx_, *this);
     linkUi_ = std::make_unique<GuiLinkUi>(ctx_, *this);
     engine_ = std::make_unique<kv::LinkEngine>(ctx_, port_, waitTimer, *linkUi_);
+    // A hand-over to another program version leaves as a normal exit does.
+    ctx_.BeforeHandOver = [this](const std::string& keepFile) {
+        if (!commands_->ConfirmHandOver(keepFile)) return false;
+        SavePosition();
+        kv::SaveCapabilityFlags(*ctx_.Files, ctx_.Paths.AppFolder, ctx_.Capabilities);
+        return true;
+    };
 
     connect(pane_, &TreePane::closeRequested, this, [this] {
         pane_->hide();
@@ -122,6 +129,7 @@ frmMain::~frmMain()
     // The views use the channel hub, which goes with this window.
     for (QMdiSubWindow* sub : area_->subWindowList()) delete sub;
     engine_.reset();
+    ctx_.BeforeHandOver = nullptr;
     ctx_.Views = previousNotifier_;
 }
 
