@@ -75,7 +75,8 @@ const char* const kReadHelp =
     "  --password PW  the programming password, used when the radio asks for one\n"
     "  --yes          accepted for symmetry with write (a read asks no band question)\n"
     "Progress is shown on stderr. When the radio does not answer on PORT, the other\n"
-    "ports and line settings are searched; a setting found is kept in mysetup.ini.\n";
+    "ports and line settings are searched; a setting found is used for this read\n"
+    "only (the command line changes no settings of the program).\n";
 
 const char* const kWriteHelp =
     "Usage: kvcps-cli write --port PORT [--password PW] [--yes] FILE.dat\n"

@@ -791,13 +791,7 @@ void LinkEngine::EndPortSearch()
 
 void LinkEngine::SaveLinkSettings(int port, int handshake, int stopBits)
 {
-    ctx_.Setup.comPort = port;
-    ctx_.Setup.Handshaking = handshake;
-    ctx_.Setup.StopBit = stopBits;
-    const std::string path = MySetupPath(ctx_.Paths.RootFolder);
-    WriteSetupInt(*ctx_.Files, path, "comPort", port);
-    WriteSetupInt(*ctx_.Files, path, "Handshaking", handshake);
-    WriteSetupInt(*ctx_.Files, path, "StopBit", stopBits);
+    ctx_.StorePortSettings(port, handshake, stopBits);
     ui_.LinkSettingsSaved(port);
 }
 

@@ -42,6 +42,7 @@ struct AppContext {
     AppPaths Paths;
     Language Lang;
     SetupSettings Setup;
+    SettingsWrites Writes = SettingsWrites::Write;
     VersionTable Versions;
     CapabilityFlags Capabilities{};
     BatchItemFlags BatchItems{};
@@ -61,6 +62,9 @@ struct AppContext {
                            Paths.ProgramName, Process, ClosePort, BeforeHandOver};
     }
     bool ReadyToHandOver() const { return !BeforeHandOver || BeforeHandOver({}); }
+    // Takes a port setting for this run and keeps it in mysetup.ini, unless
+    // the run writes no settings.
+    void StorePortSettings(int port, int handshake, int stopBits);
     // A new document for the current model and band (keepAll: the Init command).
     void BuildDefaultDocument(bool keepAll);
 };

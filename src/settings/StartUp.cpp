@@ -23,6 +23,18 @@ void AppContext::BuildDefaultDocument(bool keepAll)
     kv::BuildDefaultDocument(env, Doc, Link, Paths.AppFolder, Calendar->Today(), keepAll);
 }
 
+void AppContext::StorePortSettings(int port, int handshake, int stopBits)
+{
+    Setup.comPort = port;
+    Setup.Handshaking = handshake;
+    Setup.StopBit = stopBits;
+    if (Writes == SettingsWrites::None) return;
+    const std::string path = MySetupPath(Paths.RootFolder);
+    WriteSetupInt(*Files, path, "comPort", port);
+    WriteSetupInt(*Files, path, "Handshaking", handshake);
+    WriteSetupInt(*Files, path, "StopBit", stopBits);
+}
+
 std::unique_ptr<AppContext> StartUp(const StartUpEnv& env, SettingsWrites writes)
 {
     auto ctx = std::make_unique<AppContext>();
@@ -54,6 +66,7 @@ std::unique_ptr<AppContext> StartUp(const StartUpEnv& env, SettingsWrites writes
     ctx->OsIsNt60 = false;
 
     // 5-7. mysetup.ini; a missing or damaged file is written fresh.
+    ctx->Writes = writes;
     ctx->Setup.comPort = 1;
     LoadSetupAtStartup(env.fs, MySetupPath(ctx->Paths.RootFolder), ctx->Setup, ctx->Lang, writes);
 

@@ -39,23 +39,28 @@ struct Bench {
     kvtest::LinkBench bench;
 };
 
-TEST(LinkSettings, PortFoundBySearchIsSavedThroughTheRunsFileSystem)
+TEST(LinkSettings, PortFoundBySearchIsKeptThroughTheRunsFileSystemUnlessTheRunWritesNoSettings)
 {
-    Bench b;
-    b.bench.port.lines[1].radio = nullptr;
-    b.bench.port.lines[2].radio = &b.radio;
-    kvtest::FaultyFileOps ops;
-    ops.fault = kvtest::FileFault::RenameRefused;
-    kv::FileSystem failing(ops);
-    b.Ctx().Files = &failing;
-    const std::string setup = b.bench.dir.Read("language/mysetup.ini");
+    for (const auto writes : {kv::SettingsWrites::Write, kv::SettingsWrites::None}) {
+        const bool write = writes == kv::SettingsWrites::Write;
+        SCOPED_TRACE(write ? "writes fail" : "no writes");
+        Bench b;
+        b.bench.port.lines[1].radio = nullptr;
+        b.bench.port.lines[2].radio = &b.radio;
+        kvtest::FaultyFileOps ops;
+        ops.fault = kvtest::FileFault::RenameRefused;
+        kv::FileSystem failing(ops);
+        b.Ctx().Files = &failing;
+        b.Ctx().Writes = writes;
+        const std::string setup = b.bench.dir.Read("language/mysetup.ini");
 
-    b.Run(&kv::LinkEngine::ReadFromRadio, {PromptAnswer::Ok});
+        b.Run(&kv::LinkEngine::ReadFromRadio, {PromptAnswer::Ok});
 
-    EXPECT_EQ(b.Ctx().Setup.comPort, 2);  // used for this run
-    EXPECT_GT(ops.faultsHit, 0);          // the write went through the seam and failed there
-    EXPECT_EQ(b.bench.dir.Read("language/mysetup.ini"), setup);
-    EXPECT_EQ(b.bench.ui.results, std::vector<bool>{true});
+        EXPECT_EQ(b.Ctx().Setup.comPort, 2);          // used for this run
+        EXPECT_EQ(ops.faultsHit > 0, write);          // a write went through the seam and failed there
+        EXPECT_EQ(b.bench.dir.Read("language/mysetup.ini"), setup);
+        EXPECT_EQ(b.bench.ui.results, std::vector<bool>{true});
+    }
 }
 
 TEST(LinkSettings, FirmwareHandOverAsksBeforeLeaving)
