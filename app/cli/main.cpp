@@ -11,7 +11,9 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "cli/BatchCommand.h"
 #include "cli/ConsolePrompt.h"
+#include "cli/CsvCommands.h"
 #include "link/LinkEngine.h"
 #include "platform/qt/QtSerialPort.h"
 #include "document/Bands.h"
@@ -38,6 +40,9 @@ const char* const kMainHelp =
     "  read     read a radio into a data file\n"
     "  write    write a data file into a radio\n"
     "  info     read and print a radio's information area\n"
+    "  batch    fill channels by rule (the Batch Channel Edit window) and save\n"
+    "  export-csv  write the channels of a data file as a channel list (CSV)\n"
+    "  import-csv  store a channel list (CSV) into a data file\n"
     "\n"
     "Run 'kvcps-cli COMMAND --help' for the options of a command.\n"
     "Exit status: 0 success, 1 the file or operation was refused, 2 usage error.\n";
@@ -379,7 +384,10 @@ int main(int argc, char** argv)
     }
     const char* help = command == "new" ? kNewHelp : command == "dump" ? kDumpHelp
                      : command == "convert" ? kConvertHelp : command == "read" ? kReadHelp
-                     : command == "write" ? kWriteHelp : command == "info" ? kInfoHelp : nullptr;
+                     : command == "write" ? kWriteHelp : command == "info" ? kInfoHelp
+                     : command == "batch" ? kvcli::kBatchHelp : nullptr;
+    if (command == "export-csv") help = kvcli::kExportCsvHelp;
+    if (command == "import-csv") help = kvcli::kImportCsvHelp;
     if (!help) return Usage(kMainHelp, "unknown command " + command);
     if (WantsHelp(args)) {
         std::cout << help;
@@ -389,6 +397,9 @@ int main(int argc, char** argv)
     Cli cli;
     if (command == "read" || command == "write" || command == "info") return cli.Link(command, args);
     if (command == "new") return cli.New(args);
+    if (command == "batch") return kvcli::RunBatch(*cli.ctx, cli.prompt, args);
     if (command == "dump") return cli.Dump(args);
+    if (command == "export-csv") return kvcli::ExportCsv(*cli.ctx, args);
+    if (command == "import-csv") return kvcli::ImportCsv(*cli.ctx, args);
     return cli.Convert(args);
 }

@@ -304,22 +304,23 @@ TEST(MainWindow, ViewRegistryKeepsOneWindowPerKindAndDisablesKindsNotBuilt)
     EXPECT_EQ(w.Views().ShowSingleView(kv::ui::kRadioInfoView), first);
     EXPECT_EQ(rig.ViewCount(), 2);
     EXPECT_EQ(w.Area()->activeSubWindow(), first);
-    EXPECT_EQ(w.Views().ShowSingleView(kv::ui::kOptFeaturesView), nullptr);
+    // A kind nobody registered has nothing to show.
+    EXPECT_EQ(w.Views().ShowSingleView(QStringLiteral("NoSuchView")), nullptr);
 
     const struct {
         const char* item;
         const char* node;
         bool enabled;
-    } kinds[] = {{"mnuChannelInfo", "N1", true}, {"mnuOptFeature", "N2", false}, {"MnuRadioFre", "N3", false},
-                 {"MnuDTMF", "N4", false},       {"mnuEmbeddedMsg", "N6", false}, {"MnuLocalInfo", "N7", true}};
+    } kinds[] = {{"mnuChannelInfo", "N1", true}, {"mnuOptFeature", "N2", true}, {"MnuRadioFre", "N3", true},
+                 {"MnuDTMF", "N4", true},        {"mnuEmbeddedMsg", "N6", true}, {"MnuLocalInfo", "N7", true}};
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.item);
         EXPECT_EQ(w.Action(k.item)->isEnabled(), k.enabled);
         ASSERT_NE(rig.Node(k.node), nullptr);
         EXPECT_EQ(rig.Node(k.node)->isDisabled(), !k.enabled);
     }
-    // Clicking the root, or a node of a kind not built, opens nothing.
-    for (const char* key : {"N0", "N2"}) emit w.Pane()->Tree()->itemClicked(rig.Node(key), 0);
+    // Clicking the root opens nothing.
+    for (const char* key : {"N0"}) emit w.Pane()->Tree()->itemClicked(rig.Node(key), 0);
     EXPECT_EQ(rig.ViewCount(), 2);
     EXPECT_EQ(rig.prompt.ids, Ids{});
 

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "document/ChannelRows.h"
+#include "ui/channels/ChannelCsvCommands.h"
 #include "ui/channels/FrmHabits.h"
 #include "ui/channels/FrmMsgConfirm.h"
 
@@ -66,6 +67,7 @@ void ChannelCommands::Run(int code, int row)
         break;
     case kChCopy:
         if (allowed.Copy) kv::CopyToClipboard(ctx_.Doc.RadioData, row, ctx_.Clipboard);
+        CopyRowsAsText(ctx_, hub_);   // and the selected rows for a spreadsheet
         return;   // the document did not change
     case kChPaste:
         if (!allowed.Paste) return;

@@ -2,6 +2,8 @@
 // How the channel windows reach each other and the main window: the table and
 // the detail editor implement the view interfaces, the main window the host,
 // and ChannelHub holds what is open plus the cell being edited.
+#include <vector>
+
 class QMenu;
 
 namespace kv::ui {
@@ -22,6 +24,8 @@ public:
     virtual void SetOldTopRow(int row) = 0;
     virtual void CommitPendingEdit() = 0;          // store a value still being typed
     virtual void SetEditDisable() = 0;             // hide the floating editors
+    // The channel rows the user selected, in order (at least the current row).
+    virtual std::vector<int> SelectedRows() const { return {CurrentRow()}; }
 };
 
 // The channel detail editor (FrmCHInfoEdit).

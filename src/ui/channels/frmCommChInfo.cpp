@@ -152,7 +152,11 @@ void frmCommChInfo::BuildControls()
     connect(&comboTypingTimer_, &QTimer::timeout, this, &frmCommChInfo::FlushComboCommit);
 
     connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row) {
+        TrackRowSelection(row + 1);
         Trap("frmCommChInfo_MSFlexGrid1_EnterCell", [this, row] { OnCurrentCellChanged(row + 1); });
+        PaintRowSelection();
+        // A click selects its own cell after this signal: the range is painted again once it has.
+        if (selectionAnchor_ != CurrentRow()) QTimer::singleShot(0, this, [this] { PaintRowSelection(); });
     });
     connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int col) {
         // A click on the current cell opens its editor again, unless it is
@@ -578,12 +582,19 @@ bool frmCommChInfo::eventFilter(QObject* watched, QEvent* e)
             EnterGridEdit();
             return true;
         }
+        if (key->modifiers() == Qt::ShiftModifier && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) &&
+            (watched == grid_ || watched->parent() == grid_->viewport())) {
+            extendSelection_ = true;
+            OnMoveRequested(key->key() == Qt::Key_Up ? -1 : 1, 0);
+            return true;
+        }
     }
     if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
         auto* mouse = static_cast<QMouseEvent*>(e);
         const bool onEditor = watched != grid_->viewport() && watched->parent() == grid_->viewport();
         if (watched == grid_->viewport()) {
             const QModelIndex index = grid_->indexAt(mouse->position().toPoint());
+            if (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::ShiftModifier)) extendSelection_ = true;
             if (mouse->button() == Qt::RightButton) {
                 if (index.isValid()) {
                     grid_->setFocus(Qt::MouseFocusReason);
@@ -604,6 +615,36 @@ bool frmCommChInfo::eventFilter(QObject* watched, QEvent* e)
         }
     }
     return QWidget::eventFilter(watched, e);
+}
+
+// ---- row selection -------------------------------------------------------------------
+
+void frmCommChInfo::TrackRowSelection(int row)
+{
+    // Steps inside one move (an empty row's cursor sent to its receive cell)
+    // stay on the row and keep the range.
+    if (row != selectionRow_ && !extendSelection_) selectionAnchor_ = row;
+    selectionRow_ = row;
+    extendSelection_ = false;
+}
+
+void frmCommChInfo::PaintRowSelection()
+{
+    const int row = CurrentRow();
+    if (selectionAnchor_ == row) return;
+    const int first = std::min(selectionAnchor_, row);
+    const int last = std::max(selectionAnchor_, row);
+    QAbstractItemModel* model = grid_->model();
+    grid_->selectionModel()->select(QItemSelection(model->index(first - 1, 1), model->index(last - 1, 9)),
+                                    QItemSelectionModel::Select);
+}
+
+std::vector<int> frmCommChInfo::SelectedRows() const
+{
+    const int row = CurrentRow();
+    std::vector<int> rows;
+    for (int r = std::min(selectionAnchor_, row); r <= std::max(selectionAnchor_, row); ++r) rows.push_back(r);
+    return rows;
 }
 
 }  // namespace kv::ui

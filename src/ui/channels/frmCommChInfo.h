@@ -46,6 +46,7 @@ public:
     void SetOldTopRow(int row) override { oldTopRow_ = row; }
     void CommitPendingEdit() override;
     void SetEditDisable() override;
+    std::vector<int> SelectedRows() const override;
 
     // Clears and refills every row from the document (load, batch editor).
     void SetGridData();
@@ -120,6 +121,11 @@ private:
     void Store(int row, int fieldId, const QString& value);
     bool UseOffset() const;
 
+    // The selected row range: from the anchor to the current row. A change of
+    // row with Shift held keeps the anchor; any other moves it along.
+    void TrackRowSelection(int row);
+    void PaintRowSelection();
+
     // Scrolling, the pop-up menu, help.
     void OnUserScroll();
     void ShowChannelMenu(const QPoint& globalPos);
@@ -176,6 +182,9 @@ private:
     // shared EditRow was moved by the detail editor meanwhile.
     int editorRow_ = 1;
     int editorCol_ = 1;
+    int selectionAnchor_ = 1;
+    int selectionRow_ = 1;
+    bool extendSelection_ = false;
 };
 
 }  // namespace kv::ui

@@ -30,7 +30,12 @@
 #include "ui/shell/HelpBrowser.h"
 #include "ui/shell/UiText.h"
 #include "ui/shell/frmAbout.h"
+#include "ui/editors/FrmDTMF.h"
+#include "ui/editors/FrmEmbMsg.h"
+#include "ui/editors/FrmOptFeatures.h"
+#include "ui/editors/FrmRadio.h"
 #include "ui/editors/FrmRadioInfo.h"
+#include "ui/channels/FrmCHBatch.h"
 #include "ui/channels/FrmCHInfoEdit.h"
 #include "ui/channels/frmCommChInfo.h"
 
@@ -57,6 +62,8 @@ frmMain::frmMain(kv::AppContext& ctx, kv::SerialPort& port, kv::OneShotTimer& wa
     notifier_.titleChanged = [this] { ShowMainTxt(); };
     hub_.host = this;
     channelCommands_ = std::make_unique<ChannelCommands>(ctx_, hub_, this);
+    csvCommands_ = std::make_unique<ChannelCsvCommands>(ctx_, hub_, this);
+    csvCommands_->showHelp = [this](int context) { ShowHelp(context); };
     appTitleAtStart_ = LangQ(ctx_.Lang, kv::kAppTitleText);
     appliedLanguage_ = ctx_.Lang.Number;
 
@@ -143,6 +150,15 @@ void frmMain::RegisterViews()
     views_->Register(kChannelDetailView, [this] { return new FrmCHInfoEdit(ctx_, hub_); });
     views_->Register(kRadioInfoView,
                      [this] { return new FrmRadioInfo(ctx_, [this](int context) { ShowHelp(context); }); });
+    const auto help = [this](int context) { ShowHelp(context); };
+    views_->Register(kOptFeaturesView, [this, help] {
+        auto* view = new FrmOptFeatures(ctx_, help);
+        ConnectOptFeatures(notifier_, view);
+        return view;
+    });
+    views_->Register(kFmPresetsView, [this, help] { return new FrmRadio(ctx_, help); });
+    views_->Register(kDtmfView, [this, help] { return new FrmDTMF(ctx_, help); });
+    views_->Register(kEmbMsgView, [this, help] { return new FrmEmbMsg(ctx_, help); });
 }
 
 void frmMain::Start()
@@ -198,6 +214,9 @@ void frmMain::BuildMenus()
     AddItem(file, QStringLiteral("mnuFileSave"), 10003, 103, none, [doc] { doc->mnuFileSave_Click(); });
     AddItem(file, QStringLiteral("mnuFileSaveAs"), 10004, 104, none, [doc] { doc->mnuFileSaveAs_Click(); });
     file->addSeparator();
+    AddItem(file, QStringLiteral("mnuFileImportCh"), 10020, 106, none, [this] { csvCommands_->ImportChannels(); });
+    AddItem(file, QStringLiteral("mnuFileExportCh"), 10021, 107, none, [this] { csvCommands_->ExportChannels(); });
+    file->addSeparator();
     AddItem(file, QStringLiteral("mnuFilePrint"), 10005, 0, none, {});
     file->addSeparator();
     AddItem(file, QStringLiteral("mnuFileExit"), 10006, 105, none, [this] { close(); });
@@ -225,6 +244,13 @@ void frmMain::BuildMenus()
         AddItem(chEditMenu_, QString::fromLatin1(item.name), item.text, context++, item.key,
                 [this, command] { channelCommands_->Request(command); });
     }
+    // Beside Paste; the same menu is the grid's pop-up.
+    QAction* pasteSheet = AddItem(nullptr, QStringLiteral("MnuCHPasteSheet"), 10820, 908,
+                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
+                                  [this] { csvCommands_->PasteFromSpreadsheet(); });
+    const QList<QAction*> items = chEditMenu_->actions();
+    const qsizetype insertAt = items.indexOf(Action(QStringLiteral("MnuCHInsert")));
+    chEditMenu_->insertAction(insertAt > 0 ? items[insertAt - 1] : nullptr, pasteSheet);
 
     QMenu* edit = menu(QStringLiteral("mnuEdit"), 10200, 300);
     auto viewItem = [this, edit](const char* name, int text, int help, const QString& view) {
@@ -241,7 +267,7 @@ void frmMain::BuildMenus()
     viewItem("mnuEmbeddedMsg", 10206, 3500, kEmbMsgView);
     AddItem(edit, QStringLiteral("MnuLocalInfo"), 10207, 3600, none, [this] { MnuLocalInfo_Click(); });
     edit->addSeparator();
-    AddItem(edit, QStringLiteral("MnuCHBatch"), 10208, 3700, none, {})->setEnabled(false);
+    AddItem(edit, QStringLiteral("MnuCHBatch"), 10208, 3700, none, [this] { MnuCHBatch_Click(); });
 
     QMenu* program = menu(QStringLiteral("mnuProgram"), 10300, 400);
     AddItem(program, QStringLiteral("mnuReadFromRadio"), 10301, 401, QKeySequence(Qt::CTRL | Qt::Key_R),
@@ -473,6 +499,7 @@ void frmMain::UpdateChannelEditCommands(int row)
         Action(QString::fromLatin1(item))->setEnabled(on);
         Action(QString::fromLatin1(button))->setEnabled(on);
     }
+    Action(QStringLiteral("MnuCHPasteSheet"))->setEnabled(row >= 1 && row <= 128);
 }
 
 void frmMain::OpenDetailEditor()
@@ -485,6 +512,12 @@ void frmMain::OpenDetailEditor()
         table->raise();
         area_->setActiveSubWindow(editor);
     }
+}
+
+void frmMain::CommitFmPresetEdit()
+{
+    if (QMdiSubWindow* sub = views_->Find(kFmPresetsView))
+        if (auto* presets = qobject_cast<FrmRadio*>(sub->widget())) presets->CommitCell();
 }
 
 void frmMain::CloseDetailEditor() { views_->CloseViewsNamed(kChannelDetailView); }
@@ -505,6 +538,7 @@ void frmMain::SetSaveEditData()
         hub_.table->CommitPendingEdit();
         hub_.table->SetEditDisable();
     }
+    CommitFmPresetEdit();
 }
 
 void frmMain::ReadRMGDataFromRadio() { engine_->ReadRadioInfo(); }
@@ -526,6 +560,7 @@ void frmMain::mnuWriteToRadio_Click()
     // Every open editor commits what is still being typed before the image is built.
     if (hub_.table) hub_.table->CommitPendingEdit();
     if (hub_.detail) hub_.detail->CommitPendingEdit();
+    CommitFmPresetEdit();
     waitSaveDataTimer_.start();
 }
 
@@ -548,6 +583,15 @@ void frmMain::mnuModelInfo_Click()
 {
     FrmModelInfo dialog(
         ctx_, [this] { CloseCurAllOtherWindows(QString()); }, [this] { LoadNewDoc(); }, this);
+    dialog.exec();
+}
+
+void frmMain::MnuCHBatch_Click()
+{
+    // A value still being typed in a channel view is stored before the batch overwrites channels.
+    SetSaveEditData();
+    if (hub_.detail) hub_.detail->CommitPendingEdit();
+    FrmCHBatch dialog(ctx_, hub_, [this](int context) { ShowHelp(context); }, this);
     dialog.exec();
 }
 

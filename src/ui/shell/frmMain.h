@@ -12,6 +12,7 @@
 #include "link/LinkEngine.h"
 #include "settings/AppContext.h"
 #include "ui/channels/ChannelCommands.h"
+#include "ui/channels/ChannelCsvCommands.h"
 #include "ui/channels/ChannelViews.h"
 #include "ui/channels/GuiViewNotifier.h"
 #include "ui/shell/DocumentCommands.h"
@@ -48,6 +49,8 @@ public:
     void CloseCurAllOtherWindows(const QString& keepName);
     void CloseCurAllWindows();
     void SetSaveEditData();
+    // The FM preset being typed, stored before the document is written or saved.
+    void CommitFmPresetEdit();
     void ShowMainTxt();
     void LoadTree();
     void LoadNewDoc() { commands_->LoadNewDoc(); }
@@ -96,6 +99,7 @@ private:
     void mnuComm_Click();
     void mnuLanguage_Click();
     void mnuModelInfo_Click();
+    void MnuCHBatch_Click();
     void MnuProPassWord_Click();
     void mnuHelpAbout_Click();
 
@@ -105,6 +109,7 @@ private:
     GuiViewNotifier notifier_{hub_};
     kv::ViewNotifier* previousNotifier_ = nullptr;
     std::unique_ptr<ChannelCommands> channelCommands_;
+    std::unique_ptr<ChannelCsvCommands> csvCommands_;
     QMdiArea* area_;
     TreePane* pane_;
     QToolBar* toolBar_ = nullptr;
