@@ -41,7 +41,12 @@ long FileOps::Write(int fd, const std::uint8_t* data, std::size_t size)
     return n < 0 ? -errno : static_cast<long>(n);
 }
 
-int FileOps::Sync(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
+int FileOps::Sync(int fd)
+{
+    if (::fsync(fd) == 0) return 0;
+    // A file system that cannot sync at all still holds the bytes written.
+    return errno == EINVAL || errno == ENOTSUP ? 0 : errno;
+}
 int FileOps::Close(int fd) { return ::close(fd) == 0 ? 0 : errno; }
 int FileOps::Rename(const std::string& from, const std::string& to)
 {
