@@ -74,26 +74,34 @@ TEST(WriteReplacing, RefusesWhatIsNoWritableFile)
     EXPECT_EQ(kvtest::FileNamesIn(dir.Path()), (std::set<std::string>{"ro.dat", "folder.dat", "fifo.dat"}));
 }
 
-TEST(WriteReplacing, AnotherUsersFileIsRefusedEvenInAFolderTheUserMayWrite)
+// Another user's file in a folder the user may write, and a file the user may
+// write in a folder the user may not (no temporary file can go there).
+TEST(WriteReplacing, PermissionsOfTheUserAreHonoured)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
     kvtest::TempDir dir;
     ::chmod(dir.Path().c_str(), 0777);
     dir.Write("root.dat", "root's bytes");
     ::chmod(dir.File("root.dat").c_str(), 0644);
+    dir.Write("locked/open.dat", "old bytes");
+    ::chmod(dir.File("locked/open.dat").c_str(), 0666);
+    ::chmod(dir.File("locked").c_str(), 0755);
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
         const bool refused = !kv::RealFileSystem().WriteReplacing(dir.File("root.dat"), kNew);
+        const bool lockedRefused = !kv::RealFileSystem().WriteReplacing(dir.File("locked/open.dat"), kNew);
         const bool ownWorks = kv::RealFileSystem().WriteReplacing(dir.File("own.dat"), kNew);
-        ::_exit(refused && ownWorks ? 0 : 1);
+        ::_exit(refused && lockedRefused && ownWorks ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(dir.Read("root.dat"), "root's bytes");
+    EXPECT_EQ(dir.Read("locked/open.dat"), "old bytes");
+    EXPECT_EQ(kvtest::FileNamesIn(dir.File("locked")), std::set<std::string>{"open.dat"});
     EXPECT_EQ(dir.Read("own.dat"), "new bytes");
 }
 
