@@ -29,7 +29,7 @@ void AppContext::StorePortSettings(int port, int handshake, int stopBits)
     Setup.Handshaking = handshake;
     Setup.StopBit = stopBits;
     if (Writes == SettingsWrites::None) return;
-    const std::string path = MySetupPath(Paths.RootFolder);
+    const std::string path = Paths.MySetup();
     WriteSetupInt(*Files, path, "comPort", port);
     WriteSetupInt(*Files, path, "Handshaking", handshake);
     WriteSetupInt(*Files, path, "StopBit", stopBits);
@@ -46,6 +46,7 @@ std::unique_ptr<AppContext> StartUp(const StartUpEnv& env, SettingsWrites writes
     ctx->Paths.AppFolder = ParentFolder(env.executablePath);
     ctx->Paths.RootFolder = RootFolder(ctx->Paths.AppFolder);
     ctx->Paths.ProgramName = FileNameOf(env.executablePath);
+    ChooseSettingsFolders(env.fs, ctx->Paths, env.configHome, env.folderWritable, writes);
     ctx->Lang.AppFolder = ctx->Paths.AppFolder;
 
     // 1. Version table.
@@ -68,7 +69,7 @@ std::unique_ptr<AppContext> StartUp(const StartUpEnv& env, SettingsWrites writes
     // 5-7. mysetup.ini; a missing or damaged file is written fresh.
     ctx->Writes = writes;
     ctx->Setup.comPort = 1;
-    LoadSetupAtStartup(env.fs, MySetupPath(ctx->Paths.RootFolder), ctx->Setup, ctx->Lang, writes);
+    LoadSetupAtStartup(env.fs, ctx->Paths.MySetup(), ctx->Setup, ctx->Lang, writes);
 
     // 8. The default document.
     ctx->BuildDefaultDocument(false);
@@ -79,8 +80,8 @@ std::unique_ptr<AppContext> StartUp(const StartUpEnv& env, SettingsWrites writes
 
     // 11-13. Factory test mode, capability and batch flags, habits.
     InitFactoryTestMode(env.fs, ctx->Paths.AppFolder, ctx->Doc.Factory);
-    LoadFlagFiles(env.fs, ctx->Paths.AppFolder, ctx->Capabilities, ctx->BatchItems);
-    LoadHabits(env.fs, ctx->Paths.AppFolder, ctx->Habits, ctx->Clipboard);
+    LoadFlagFiles(env.fs, ctx->Paths.WritableAppFolder(), ctx->Capabilities, ctx->BatchItems);
+    LoadHabits(env.fs, ctx->Paths.WritableAppFolder(), ctx->Habits, ctx->Clipboard);
     return ctx;
 }
 
