@@ -101,6 +101,7 @@ private:
     void mnuModelInfo_Click();
     void MnuCHBatch_Click();
     void MnuProPassWord_Click();
+    void MnuFleetWrite_Click();
     void mnuHelpAbout_Click();
 
     kv::AppContext& ctx_;
