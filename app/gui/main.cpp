@@ -39,7 +39,7 @@ int main(int argc, char** argv)
                                  .arg(path));
     }
 
-    kv::QtSerialPort port(kv::MySetupPath(ctx->Paths.RootFolder));
+    kv::QtSerialPort port(ctx->Paths.MySetup());
     kv::QtOneShotTimer waitTimer;
     waitTimer.setObjectName(QStringLiteral("WaitTimer"));
     std::unique_ptr<kv::ui::frmMain> main;

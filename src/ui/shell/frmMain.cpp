@@ -26,6 +26,7 @@
 #include "ui/shell/FrmModelInfo.h"
 #include "ui/shell/FrmFleetWrite.h"
 #include "ui/shell/FrmPassWord.h"
+#include "ui/shell/FrmCableDoctor.h"
 #include "ui/shell/FrmSetComm.h"
 #include "ui/shell/FrmSetLanguage.h"
 #include "ui/shell/GuiLinkUi.h"
@@ -318,6 +319,10 @@ void frmMain::BuildMenus()
 
     QMenu* help = menu(QStringLiteral("mnuHelp"), 10700, 800);
     AddItem(help, QStringLiteral("mnuHelpTopic"), 10701, 801, QKeySequence(), [this] { ShowHelp(0); });
+    AddItem(help, QStringLiteral("mnuHelpCable"), 10710, FrmCableDoctor::kHelpContext, none, [this] {
+        FrmCableDoctor dialog(ctx_, {}, this);
+        dialog.exec();
+    });
     help->addSeparator();
     AddItem(help, QStringLiteral("mnuHelpAbout"), 10702, 802, none, [this] { mnuHelpAbout_Click(); });
 }
@@ -733,7 +738,7 @@ void frmMain::closeEvent(QCloseEvent* event)
         return;
     }
     if (port_.IsOpen()) port_.Close();
-    kv::SaveCapabilityFlags(*ctx_.Files, ctx_.Paths.AppFolder, ctx_.Capabilities);
+    kv::SaveCapabilityFlags(*ctx_.Files, ctx_.Paths.WritableAppFolder(), ctx_.Capabilities);
     HelpBrowser* help = HelpBrowser::Instance();
     if (help) help->close();
     event->accept();
