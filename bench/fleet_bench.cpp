@@ -132,7 +132,7 @@ int main(int argc, char** argv)
     const int counts[2] = {1, kRadios};
     for (int run = 0; run < 2 && status == 0; ++run) {
         std::vector<std::string> names(devices.begin(), devices.begin() + counts[run]);
-        BenchPlatform platform(kv::MySetupPath(ctx->Paths.RootFolder), names);
+        BenchPlatform platform(ctx->Paths.MySetup(), names);
         QuitWhenDone listener;
         kv::FleetOptions options;
         std::string error;

@@ -178,7 +178,7 @@ int FleetWrite(kv::AppContext& ctx, const std::vector<std::string>& args)
     if (!kv::OpenDataFile(env, ctx.Doc, plan)) return kExitRefused;
 
     // Numbers name devices as in the port dialog; each cable then gets its own device.
-    const std::string mysetup = kv::MySetupPath(ctx.Paths.RootFolder);
+    const std::string mysetup = ctx.Paths.MySetup();
     std::vector<std::string> devices;
     {
         kv::QtSerialPort lookup(mysetup);

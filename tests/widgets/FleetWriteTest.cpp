@@ -43,14 +43,14 @@ struct FleetWindow : ::testing::Test {
                 dir.File(name + "-err.txt")));
             ptys.push_back(sims.back()->FirstLine());
         }
-        const std::string mysetup = kv::MySetupPath(ctx->Paths.RootFolder);
+        const std::string mysetup = ctx->Paths.MySetup();
         std::ofstream(mysetup) << kvtest::kPastFirstRunSetup << "[Ports]\n1=" << ptys[0] << "\n2=" << ptys[1] << "\n";
         lister = std::make_unique<kv::QtSerialPort>(mysetup);
     }
 
     void Open()
     {
-        const std::string mysetup = kv::MySetupPath(ctx->Paths.RootFolder);
+        const std::string mysetup = ctx->Paths.MySetup();
         auto make = [this, mysetup](int number, int session) -> std::unique_ptr<kv::SerialPort> {
             auto port = std::make_unique<kv::QtSerialPort>(mysetup);
             port->SetDeviceOverride(lister->DeviceName(number), session);

@@ -612,7 +612,7 @@ void frmMain::MnuFleetWrite_Click()
     SetSaveEditData();
     if (hub_.detail) hub_.detail->CommitPendingEdit();
     CommitFmPresetEdit();
-    const std::string mysetup = kv::MySetupPath(ctx_.Paths.RootFolder);
+    const std::string mysetup = ctx_.Paths.MySetup();
     auto makePort = [this, mysetup](int portNumber, int sessionNumber) -> std::unique_ptr<kv::SerialPort> {
         auto port = std::make_unique<kv::QtSerialPort>(mysetup);
         port->SetDeviceOverride(port_.DeviceName(portNumber), sessionNumber);
