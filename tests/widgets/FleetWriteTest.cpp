@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSettings>
 #include <QTableWidget>
 #include <QTest>
 
@@ -20,6 +21,8 @@
 #include "settings/StartUp.h"
 #include "ui/shell/FrmFleetWrite.h"
 #include "ui/shell/UiText.h"
+#include "ui/shell/frmMain.h"
+#include "unit/LinkTestSupport.h"
 #include "widgets/WidgetTestSupport.h"
 
 using kv::ui::FrmFleetWrite;
@@ -127,6 +130,54 @@ TEST_F(FleetWindow, StartWithoutAPortSaysSoAndWritesNothing)
     EXPECT_EQ(prompt.ids, std::vector<int>{27732});
     EXPECT_EQ(w->Writer(), nullptr);
     EXPECT_FALSE(w->CommandSave->isEnabled());
+}
+
+TEST_F(FleetWindow, StationModeTakesOneRadioAfterAnotherAndStops)
+{
+    sims.push_back(std::make_unique<kvtest::Sim>(
+        std::vector<std::string>{"--fast", "--serial", "LINE", "--station-cycle", "1,1,2", "--memory", dir.File("line.mem")},
+        dir.File("line-err.txt")));
+    const std::string line = sims.back()->FirstLine();
+    const std::string mysetup = ctx->Paths.MySetup();
+    std::ofstream(mysetup) << kvtest::kPastFirstRunSetup << "[Ports]\n1=" << line << "\n";
+    lister = std::make_unique<kv::QtSerialPort>(mysetup);
+    Open();
+    Tick(1);
+    w->CheckStation->setChecked(true);
+    ClickButton(*w, "CommandStart");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->GridResults->rowCount() == 2; }, 30000)) << dir.Read("line-err.txt");
+    EXPECT_EQ(Result(0, 5), QStringLiteral("LINE"));
+    EXPECT_EQ(Result(1, 5), QStringLiteral("LINE-2"));
+    EXPECT_TRUE(w->GridRadios->item(0, 3)->text().endsWith(LangQ(ctx->Lang, 27721))) << w->GridRadios->item(0, 3)->text().toStdString();
+    EXPECT_TRUE(w->CommandStop->isEnabled());
+    ClickButton(*w, "CommandStop");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->CommandStart->isEnabled(); }, 10000));
+    EXPECT_EQ(w->GridResults->rowCount(), 2);
+    EXPECT_EQ(w->Writer()->Failures(), 0u);
+}
+
+TEST(FleetMenu, ProgramMenuOpensOneWindowBesideTheMainWindow)
+{
+    kvtest::TempDir dir, store;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(store.Path()));
+    kvtest::ScriptedPrompt prompt;
+    kv::ViewNotifier views;
+    auto ctx = kvtest::StartInstallation(dir, prompt, views, {"V200/Init", "V200/PIC", "Version.ini"});
+    kvtest::FakeSerialPort port;
+    kvtest::ManualTimer timer;
+    kv::ui::frmMain main(*ctx, port, timer);
+    main.show();
+    main.Start();
+    QAction* item = main.Action(QStringLiteral("MnuFleetWrite"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), LangQ(ctx->Lang, 27736));
+    item->trigger();
+    item->trigger();
+    const auto windows = main.findChildren<FrmFleetWrite*>();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_TRUE(windows.front()->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    windows.front()->close();
 }
 
 // Saves pictures of the window after a fleet run in both languages to
