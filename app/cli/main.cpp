@@ -165,7 +165,7 @@ struct Cli {
         for (const auto& [id, value] : rows) {
             std::string label = kv::LangText(english, id);
             while (!label.empty() && (label.back() == ':' || label.back() == ' ')) label.pop_back();
-            out << label << ": " << kv::StripText(value) << "\n";
+            out << label << ": " << kv::BytesToTerminal(kv::StripText(value)) << "\n";
         }
         return out.str();
     }

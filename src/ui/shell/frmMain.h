@@ -92,6 +92,7 @@ private:
     void SavePosition();
     void UpdateClock();
     QString SettingsApplicationName() const;
+    void FitPaneToTree();
 
     void mnuReadFromRadio_Click();
     void mnuWriteToRadio_Click();
@@ -125,7 +126,6 @@ private:
     QLabel* panels_[5] = {};
     QTimer clockTimer_;
     QTimer waitSaveDataTimer_;
-    QString appTitleAtStart_;
     int appliedLanguage_ = 1;
 };
 
