@@ -468,6 +468,8 @@ int main(int argc, char** argv)
 
     const fs::path dir = fs::temp_directory_path() / ("kvcps-soak-" + std::to_string(getpid()));
     fs::create_directories(dir);
+    // The backups of every read and write stay in the soak's own folder.
+    setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
     Soak soak(KVCPS_STAGE_DIR, dir, lineTiming, verbose);
     std::printf("kvcps-soak: %d sessions from seed %llu, %d at a time, line timing %s, hung after %.1f s\n", sessions,
                 static_cast<unsigned long long>(seed), jobs, lineTiming ? "on" : "off", soak.HungLimit());

@@ -17,6 +17,7 @@
 #include "cli/PortCommands.h"
 #include "cli/CsvCommands.h"
 #include "cli/DiffCommand.h"
+#include "cli/FleetCommand.h"
 #include "link/LinkEngine.h"
 #include "platform/qt/QtSerialPort.h"
 #include "document/Bands.h"
@@ -51,6 +52,7 @@ const char* const kMainHelp =
     "  export-csv  write the channels of a data file as a channel list (CSV)\n"
     "  import-csv  store a channel list (CSV) into a data file\n"
     "  backups  list the automatic backups of reads and writes\n"
+    "  fleet-write write a data file into many radios at once, or one after another\n"
     "\n"
     "Run 'kvcps-cli COMMAND --help' for the options of a command.\n"
     "Exit status: 0 success, 1 the file or operation was refused, 2 usage error\n"
@@ -89,7 +91,8 @@ const char* const kReadHelp =
     "  --password PW  the programming password, used when the radio asks for one\n"
     "  --yes          accepted for symmetry with write (a read asks no band question)\n"
     "Progress is shown on stderr. When the radio does not answer on PORT, the other\n"
-    "ports and line settings are searched; a setting found is kept in mysetup.ini.\n";
+    "ports and line settings are searched; a setting found is used for this read\n"
+    "only (the command line changes no settings of the program).\n";
 
 const char* const kWriteHelp =
     "Usage: kvcps-cli write --port PORT [--password PW] [--yes] [--verify] FILE.dat\n"
@@ -137,9 +140,11 @@ struct Cli {
 
     Cli()
     {
+        // The command line leaves the first run, the language and the port
+        // choice to the GUI: it reads the settings and writes none.
         kv::StartUpEnv env{prompt, views, kv::RealFileSystem(), kv::SystemClock(), &process,
                            kv::ExecutablePath(), kv::SystemLocaleName()};
-        ctx = kv::StartUp(env);
+        ctx = kv::StartUp(env, kv::SettingsWrites::None);
         prompt.errorShown = false;  // start-up problems never stop the program
     }
 
@@ -409,6 +414,7 @@ int main(int argc, char** argv)
                      : command == "backups" ? kvcli::kBackupsHelp : nullptr;
     if (command == "export-csv") help = kvcli::kExportCsvHelp;
     if (command == "import-csv") help = kvcli::kImportCsvHelp;
+    if (command == "fleet-write") help = kvcli::kFleetWriteHelp;
     if (!help) return Usage(kMainHelp, "unknown command " + command);
     if (WantsHelp(args)) {
         std::cout << help;
@@ -426,5 +432,6 @@ int main(int argc, char** argv)
     if (command == "dump") return cli.Dump(args);
     if (command == "export-csv") return kvcli::ExportCsv(*cli.ctx, args);
     if (command == "import-csv") return kvcli::ImportCsv(*cli.ctx, args);
+    if (command == "fleet-write") return kvcli::FleetWrite(*cli.ctx, args);
     return cli.Convert(args);
 }

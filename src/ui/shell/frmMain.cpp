@@ -23,9 +23,11 @@
 
 #include "document/Bands.h"
 #include "document/ChannelRows.h"
+#include "platform/qt/QtSerialPort.h"
 #include "settings/SettingsFiles.h"
 #include "ui/shell/FrmCompare.h"
 #include "ui/shell/FrmModelInfo.h"
+#include "ui/shell/FrmFleetWrite.h"
 #include "ui/shell/FrmPassWord.h"
 #include "ui/shell/FrmCableDoctor.h"
 #include "ui/shell/FrmSetComm.h"
@@ -122,6 +124,13 @@ frmMain::frmMain(kv::AppContext& ctx, kv::SerialPort& port, kv::OneShotTimer& wa
     // A backup that cannot be written is told beside the work, never in the way of it.
     safe_->BackupProblem = [this](const std::string& text) { statusBar()->showMessage(ToQ(text), 30000); };
     engine_ = std::make_unique<kv::LinkEngine>(ctx_, port_, waitTimer, *safe_);
+    // A hand-over to another program version leaves as a normal exit does.
+    ctx_.BeforeHandOver = [this](const std::string& keepFile) {
+        if (!commands_->ConfirmHandOver(keepFile)) return false;
+        SavePosition();
+        kv::SaveCapabilityFlags(*ctx_.Files, ctx_.Paths.WritableAppFolder(), ctx_.Capabilities);
+        return true;
+    };
 
     connect(pane_, &TreePane::closeRequested, this, [this] {
         pane_->hide();
@@ -167,6 +176,7 @@ frmMain::~frmMain()
     // The views use the channel hub, which goes with this window.
     for (QMdiSubWindow* sub : area_->subWindowList()) delete sub;
     engine_.reset();
+    ctx_.BeforeHandOver = nullptr;
     ctx_.Views = previousNotifier_;
 }
 
@@ -336,6 +346,7 @@ void frmMain::BuildMenus()
         QSettings settings(QStringLiteral("kvcps"), SettingsApplicationName());
         settings.setValue(QStringLiteral("Settings/VerifyAfterWrite"), on);
     });
+    AddItem(program, QStringLiteral("MnuFleetWrite"), 27736, 404, QKeySequence(), [this] { MnuFleetWrite_Click(); });
 
     QMenu* set = menu(QStringLiteral("mnuSet"), 10400, 500);
     AddItem(set, QStringLiteral("mnuComm"), 10401, 501, none, [this] { mnuComm_Click(); });
@@ -704,6 +715,28 @@ void frmMain::MnuProPassWord_Click()
 {
     FrmPassWord dialog(ctx_.Lang, ctx_.Link.Password, this);
     dialog.exec();
+}
+
+void frmMain::MnuFleetWrite_Click()
+{
+    // One window at a time; it stays open beside the main window while radios are written.
+    if (auto* open = findChild<FrmFleetWrite*>()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    SetSaveEditData();
+    if (hub_.detail) hub_.detail->CommitPendingEdit();
+    CommitFmPresetEdit();
+    const std::string mysetup = ctx_.Paths.MySetup();
+    auto makePort = [this, mysetup](int portNumber, int sessionNumber) -> std::unique_ptr<kv::SerialPort> {
+        auto port = std::make_unique<kv::QtSerialPort>(mysetup);
+        port->SetDeviceOverride(port_.DeviceName(portNumber), sessionNumber);
+        return port;
+    };
+    auto* dialog = new FrmFleetWrite(ctx_, port_, makePort, [this](int context) { ShowHelp(context); }, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }
 
 void frmMain::mnuHelpAbout_Click()
