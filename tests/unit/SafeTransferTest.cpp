@@ -208,7 +208,8 @@ TEST(SafeTransfer, AReadBackThatFailsIsNoVerification)
     EXPECT_EQ(rig.Verify(), kv::VerifyOutcome::NotRead);
     EXPECT_EQ(rig.bench.prompt.ids.back(), kv::kMsgVerifyNotRead);
 
-    // A port that cannot be opened ends it at once.
+    // A port that cannot be opened ends it at once. (A write reads its last block back too.)
+    rig.bench.port.tamper = nullptr;
     ASSERT_TRUE(rig.Write());
     rig.bench.port.lines[1].openable = false;
     EXPECT_EQ(rig.Verify(), kv::VerifyOutcome::NotRead);
