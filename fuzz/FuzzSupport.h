@@ -58,7 +58,7 @@ struct QuietCore {
     kv::VersionTable versions = kv::ShippedVersionTable();
 
     kv::CoreServices Services() { return kv::CoreServices{prompt, views, language}; }
-    kv::DataFileEnv FileEnv() { return kv::DataFileEnv{Services(), fs, versions, "/root", "kvcps", nullptr, {}}; }
+    kv::DataFileEnv FileEnv() { return kv::DataFileEnv{Services(), fs, versions, "/root", "kvcps", nullptr, {}, {}}; }
 };
 
 }  // namespace kvfuzz

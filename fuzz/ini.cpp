@@ -9,6 +9,7 @@
 #include <set>
 
 #include "FuzzSupport.h"
+#include "platform/FileSystem.h"
 #include "platform/IniFile.h"
 #include "settings/Language.h"
 #include "settings/SettingsFiles.h"
@@ -85,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The readers built on it: settings and language texts.
     kv::SetupSettings setup;
-    kv::ReadSetupSettings(path, setup);
+    kv::ReadSetupSettings(kv::RealFileSystem(), path, setup);
     const kv::Language language{Folder(), kv::kEnglish, "english.ini"};
     for (int id : {9002, 12000, 14013}) kv::LangText(language, id);
 
@@ -94,11 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         int written = 0;
         for (const auto& [key, value] : values) {
             if (++written > 8) break;
-            KVFUZZ_CHECK(kv::WriteProfileText(path, s, key, value));
+            KVFUZZ_CHECK(kv::WriteProfileText(kv::RealFileSystem(), path, s, key, value));
         }
     }
     const std::string section = sections.front();
-    KVFUZZ_CHECK(kv::WriteProfileText(path, section, "KvFuzzKey", "a value"));
+    KVFUZZ_CHECK(kv::WriteProfileText(kv::RealFileSystem(), path, section, "KvFuzzKey", "a value"));
     KVFUZZ_CHECK(kv::ReadProfileText(path, section, "kvfuzzkey") == "a value");
     for (auto& [s, values] : before) {
         auto now = kv::ReadProfileSection(path, s);
