@@ -20,6 +20,9 @@ class FrmDTMF : public EditorView {
 public:
     static constexpr int kHelpContext = 3400;
     FrmDTMF(kv::AppContext& ctx, HelpFn showHelp, QWidget* parent = nullptr);
+    // Shows the stored values and stores them back as a user's choice would,
+    // which puts out-of-range positions to the first entry and runs the rules.
+    void ReshowDocument() override;
 
 protected:
     bool FilterKey(QWidget* watched, QKeyEvent* event) override;
@@ -28,6 +31,7 @@ protected:
 
 private:
     QComboBox* ListOf(kv::DtmfList list) const;
+    kv::DTMFCodeRec& CodeOf(int box);   // Text1[box]: BOT, EOT, stun, kill
     void ShowList(kv::DtmfList list);
     void ListChanged(kv::DtmfList list);
     void ApplyListRules();

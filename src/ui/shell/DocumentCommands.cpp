@@ -68,6 +68,7 @@ void DocumentCommands::ShowDefaultDocument(bool keepAll)
     main_.LoadTree();
     main_.Views().ShowSingleView(kChannelTableView);
     main_.ShowMainTxt();
+    main_.Undo().Reset();
 }
 
 void DocumentCommands::mnuFileOpen_Click()
@@ -101,6 +102,7 @@ void DocumentCommands::OpenDocument()
     main_.Change_Language();
     main_.Area()->cascadeSubWindows();
     ctx_.Doc.Untitled = false;
+    main_.Undo().Reset();
 }
 
 bool DocumentCommands::mnuFileSave_Click()

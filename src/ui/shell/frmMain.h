@@ -17,6 +17,7 @@
 #include "ui/channels/GuiViewNotifier.h"
 #include "ui/shell/DocumentCommands.h"
 #include "ui/shell/TreePane.h"
+#include "ui/shell/UndoController.h"
 #include "ui/shell/ViewRegistry.h"
 
 class QAction;
@@ -64,6 +65,7 @@ public:
     kv::LinkEngine& Engine() { return *engine_; }
     kv::AppContext& Context() { return ctx_; }
     DocumentCommands& Commands() { return *commands_; }
+    UndoController& Undo() { return *undo_; }
     QMdiArea* Area() const { return area_; }
     TreePane* Pane() const { return pane_; }
     QAction* Action(const QString& name) const;
@@ -87,6 +89,8 @@ private:
     void BuildToolBar();
     void BuildStatusBar();
     void UpdateViewCommands();
+    // A view opened by the user; what it stores on opening is a step of its own.
+    void OpenView(const QString& view, int titleId);
     void OnTreeClicked(const QString& key);
     void RestorePosition();
     void SavePosition();
@@ -117,6 +121,7 @@ private:
     std::unique_ptr<DocumentCommands> commands_;
     std::unique_ptr<GuiLinkUi> linkUi_;
     std::unique_ptr<kv::LinkEngine> engine_;
+    std::unique_ptr<UndoController> undo_;
     std::map<QString, QAction*> actions_;
     std::map<QString, std::pair<QMenu*, int>> menus_;   // name -> (menu, text id)
     std::vector<QAction*> channelButtons_;              // tool bar positions 11..19
