@@ -127,7 +127,9 @@ FrmDTMF::FrmDTMF(kv::AppContext& ctx, HelpFn showHelp, QWidget* parent)
             CodeChanged(Text2[i], ctx_.Doc.RadioData.DTMF.Memory[static_cast<std::size_t>(i)], true);
         });
     }
-    ReshowDocument();
+    // Showing the stored values stores them back as a user's choice would,
+    // which puts out-of-range positions to the first entry and runs the rules.
+    ShowValues(true);
 }
 
 kv::DTMFCodeRec& FrmDTMF::CodeOf(int box)
@@ -137,7 +139,9 @@ kv::DTMFCodeRec& FrmDTMF::CodeOf(int box)
     return *codes[box];
 }
 
-void FrmDTMF::ReshowDocument()
+void FrmDTMF::ReshowDocument() { ShowValues(false); }
+
+void FrmDTMF::ShowValues(bool storeBack)
 {
     kv::DTMFRec& dtmf = ctx_.Doc.RadioData.DTMF;
     const kv::DTMFRec shown = dtmf;
@@ -148,17 +152,21 @@ void FrmDTMF::ReshowDocument()
             const QSignalBlocker block(combo);
             ShowListIndex(combo, kv::DtmfShownIndex(shown, list));
         }
-        ListChanged(list);
+        if (storeBack) ListChanged(list);
     }
-    if (shown.Sidetone > 1) dtmf.Sidetone = 0;
+    ApplyListRules();
+    if (storeBack && shown.Sidetone > 1) dtmf.Sidetone = 0;
     {
         const QSignalBlocker block(Check1);
         Check1->setChecked(dtmf.Sidetone == 1);
     }
-    // Setting a box's text stores it back in its stored form.
-    for (int i = 0; i < 4; ++i) Text1[i]->setText(BytesToQ(kv::DtmfCodeShown(CodeOf(i))));
-    for (int i = 0; i < kv::kDtmfMemoryCount; ++i)
-        Text2[i]->setText(BytesToQ(kv::DtmfCodeShown(dtmf.Memory[static_cast<std::size_t>(i)])));
+    // Setting a box's text stores it back in its stored form, unless blocked.
+    auto show = [storeBack](QLineEdit* box, const kv::DTMFCodeRec& code) {
+        const QSignalBlocker block(storeBack ? nullptr : box);
+        box->setText(BytesToQ(kv::DtmfCodeShown(code)));
+    };
+    for (int i = 0; i < 4; ++i) show(Text1[i], CodeOf(i));
+    for (int i = 0; i < kv::kDtmfMemoryCount; ++i) show(Text2[i], dtmf.Memory[static_cast<std::size_t>(i)]);
 }
 
 QLineEdit* FrmDTMF::MakeCodeBox(const QString& name, int help)

@@ -20,8 +20,6 @@ class FrmDTMF : public EditorView {
 public:
     static constexpr int kHelpContext = 3400;
     FrmDTMF(kv::AppContext& ctx, HelpFn showHelp, QWidget* parent = nullptr);
-    // Shows the stored values and stores them back as a user's choice would,
-    // which puts out-of-range positions to the first entry and runs the rules.
     void ReshowDocument() override;
 
 protected:
@@ -31,6 +29,7 @@ protected:
 
 private:
     QComboBox* ListOf(kv::DtmfList list) const;
+    void ShowValues(bool storeBack);
     kv::DTMFCodeRec& CodeOf(int box);   // Text1[box]: BOT, EOT, stun, kill
     void ShowList(kv::DtmfList list);
     void ListChanged(kv::DtmfList list);

@@ -67,12 +67,9 @@ FrmEmbMsg::FrmEmbMsg(kv::AppContext& ctx, HelpFn showHelp, QWidget* parent)
 void FrmEmbMsg::ReshowDocument()
 {
     for (int i = 0; i < kv::kEmbMsgLineCount; ++i) {
-        {
-            const QSignalBlocker block(Text1[i]);
-            Text1[i]->setText(BytesToQ(kv::EmbMsgLineShown(ctx_.Doc.RadioData.EmbMsg.Line[i])));
-        }
-        // Stored back as at opening, so the line keeps its stored form.
-        if (!Text1[i]->text().isEmpty()) StoreLine(i);
+        // Shown only: the restored line keeps its bytes.
+        const QSignalBlocker block(Text1[i]);
+        Text1[i]->setText(BytesToQ(kv::EmbMsgLineShown(ctx_.Doc.RadioData.EmbMsg.Line[i])));
     }
 }
 
