@@ -7,7 +7,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QDir>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -374,6 +377,29 @@ TEST(Undo, AReadFromTheRadioIsOneStepBackToTheDocumentAndFileBeforeIt)
     EXPECT_EQ(rig.Bytes(), read);
     EXPECT_TRUE(rig.ctx->Doc.Untitled);
     EXPECT_EQ(rig.Table()->CellText(1, 3), QStringLiteral("RADIO"));
+}
+
+TEST(Undo, Screenshots)
+{
+    const char* folder = std::getenv("KVCPS_SCREENSHOTS");
+    if (!folder) GTEST_SKIP() << "set KVCPS_SCREENSHOTS to a folder to save them";
+    QDir().mkpath(QString::fromLocal8Bit(folder));
+    for (const int language : {kv::kEnglish, kv::kChinese}) {
+        const QString suffix = language == kv::kEnglish ? QStringLiteral("en") : QStringLiteral("zh");
+        Rig rig;
+        rig.ctx->Lang.Number = language;
+        rig.ctx->Lang.FileName = language == kv::kEnglish ? "english.ini" : "chinese.ini";
+        frmMain& w = rig.Show();
+        rig.TypeInTable(3, 1, QStringLiteral("441.125"));
+        rig.TypeInTable(3, 3, QStringLiteral("TOWER"));
+        rig.Press(Qt::Key_Z);
+        auto* edit = w.menuBar()->findChild<QMenu*>(QStringLiteral("mnuEdit"));
+        edit->popup(w.mapToGlobal(QPoint(60, 30)));
+        QTest::qWait(150);
+        EXPECT_TRUE(w.grab().save(QString::fromLocal8Bit(folder) + "/undo-main-" + suffix + ".png"));
+        EXPECT_TRUE(edit->grab().save(QString::fromLocal8Bit(folder) + "/undo-menu-" + suffix + ".png"));
+        edit->close();
+    }
 }
 
 }  // namespace
