@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev qt6-base-dev qt6-serialport-dev
-          libgl-dev xvfb xauth xdotool imagemagick fonts-wqy-microhei)
+          libgl-dev xvfb xauth xdotool imagemagick fonts-wqy-microhei
+          qt6-translations-l10n adwaita-icon-theme)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

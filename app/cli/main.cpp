@@ -13,6 +13,7 @@
 
 #include "cli/BatchCommand.h"
 #include "cli/ConsolePrompt.h"
+#include "cli/PortCommands.h"
 #include "cli/CsvCommands.h"
 #include "link/LinkEngine.h"
 #include "platform/qt/QtSerialPort.h"
@@ -40,6 +41,8 @@ const char* const kMainHelp =
     "  read     read a radio into a data file\n"
     "  write    write a data file into a radio\n"
     "  info     read and print a radio's information area\n"
+    "  ports    list the serial ports with their devices and details\n"
+    "  doctor   check the programming cable and serial ports\n"
     "  batch    fill channels by rule (the Batch Channel Edit window) and save\n"
     "  export-csv  write the channels of a data file as a channel list (CSV)\n"
     "  import-csv  store a channel list (CSV) into a data file\n"
@@ -160,7 +163,7 @@ struct Cli {
         for (const auto& [id, value] : rows) {
             std::string label = kv::LangText(english, id);
             while (!label.empty() && (label.back() == ':' || label.back() == ' ')) label.pop_back();
-            out << label << ": " << kv::StripText(value) << "\n";
+            out << label << ": " << kv::BytesToTerminal(kv::StripText(value)) << "\n";
         }
         return out.str();
     }
@@ -336,7 +339,7 @@ int Cli::Link(const std::string& command, const std::vector<std::string>& args)
     if (command == "read" && out.empty()) return Usage(help, "-o FILE.dat is required");
     if (command == "write" && file.empty()) return Usage(help, "no data file given");
 
-    kv::QtSerialPort serial(kv::MySetupPath(ctx->Paths.RootFolder));
+    kv::QtSerialPort serial(ctx->Paths.MySetup());
     if (const auto number = kv::ParseInt16(port); number && *number >= 1) {
         ctx->Setup.comPort = *number;
     } else {
@@ -382,6 +385,7 @@ int main(int argc, char** argv)
     const char* help = command == "new" ? kNewHelp : command == "dump" ? kDumpHelp
                      : command == "convert" ? kConvertHelp : command == "read" ? kReadHelp
                      : command == "write" ? kWriteHelp : command == "info" ? kInfoHelp
+                     : command == "ports" ? kvcli::kPortsHelp : command == "doctor" ? kvcli::kDoctorHelp
                      : command == "batch" ? kvcli::kBatchHelp : nullptr;
     if (command == "export-csv") help = kvcli::kExportCsvHelp;
     if (command == "import-csv") help = kvcli::kImportCsvHelp;
@@ -393,6 +397,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     Cli cli;
     if (command == "read" || command == "write" || command == "info") return cli.Link(command, args);
+    if (command == "ports") return kvcli::PortsCommand(*cli.ctx, args);
+    if (command == "doctor") return kvcli::DoctorCommand(*cli.ctx, args);
     if (command == "new") return cli.New(args);
     if (command == "batch") return kvcli::RunBatch(*cli.ctx, cli.prompt, args);
     if (command == "dump") return cli.Dump(args);

@@ -8,6 +8,7 @@
 #include "platform/qt/QtProcessControl.h"
 #include "platform/qt/QtSerialPort.h"
 #include "settings/StartUp.h"
+#include "ui/shell/QtTranslations.h"
 #include "ui/shell/QtUserPrompt.h"
 #include "ui/shell/UiText.h"
 #include "ui/shell/frmMain.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
                        kv::SystemLocaleName()};
     std::unique_ptr<kv::AppContext> ctx = kv::StartUp(env);
     QApplication::setApplicationName(kv::ui::ToQ(ctx->AppTitle));
+    kv::ui::LoadQtTranslations(app, ctx->Lang.Number);   // before the first box that may show
     const QString icon = kv::ui::ToQ(kv::JoinPath(ctx->Paths.AppFolder, "kvcps.png"));
     if (QFile::exists(icon)) QApplication::setWindowIcon(QIcon(icon));
 
@@ -39,7 +41,7 @@ int main(int argc, char** argv)
                                  .arg(path));
     }
 
-    kv::QtSerialPort port(kv::MySetupPath(ctx->Paths.RootFolder));
+    kv::QtSerialPort port(ctx->Paths.MySetup());
     kv::QtOneShotTimer waitTimer;
     waitTimer.setObjectName(QStringLiteral("WaitTimer"));
     std::unique_ptr<kv::ui::frmMain> main;

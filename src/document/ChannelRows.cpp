@@ -69,14 +69,21 @@ void OpenGapAt(RadioDataRec& doc, int row, ViewNotifier& views)
 void PasteFromClipboard(RadioDataRec& doc, int row, const ChannelClipboard& clipboard, ViewNotifier& views)
 {
     if (!clipboard.ChClipboardFull || row < 1 || row > kVfoChannel) return;
+    ChInfoRec* target = nullptr;
     if (const auto index = FindChannel(doc, row)) {
-        doc.Channels[*index] = clipboard.ChClipboard;
-        doc.Channels[*index].ChNum = static_cast<Integer>(row);
+        target = &doc.Channels[*index];
     } else if (doc.ChCount >= 0 && doc.ChCount < kMaxChannelEntries) {
-        ChInfoRec& ch = doc.Channels[doc.ChCount];
-        ch = clipboard.ChClipboard;
-        ch.ChNum = static_cast<Integer>(row);
+        target = &doc.Channels[doc.ChCount];
         ++doc.ChCount;
+    }
+    if (target) {
+        *target = clipboard.ChClipboard;
+        target->ChNum = static_cast<Integer>(row);
+        // The VFO carries neither a name nor a scan skip.
+        if (row == kVfoChannel) {
+            target->ChName = "";
+            target->ScanSkip = 0;
+        }
     }
     views.ChannelRowChanged(row);
 }

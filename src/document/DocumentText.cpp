@@ -28,6 +28,30 @@ std::string Printable(std::string_view text)
     return out;
 }
 
+}  // namespace
+
+std::string BytesToTerminal(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || (b >= 0x7F && b < 0xA0)) {
+            out += "\\x";
+            out += kHex[b >> 4];
+            out += kHex[b & 0xF];
+        } else if (b < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | (b >> 6));
+            out += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return out;
+}
+
+namespace {
+
 std::string Quoted(std::string_view text) { return "\"" + Printable(StripText(text)) + "\""; }
 
 // Columns as wide as their widest cell, two blanks apart, no trailing blanks.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "document/Codecs.h"
+#include "settings/CableReport.h"
 
 namespace kv {
 
@@ -195,7 +196,14 @@ bool LinkEngine::OpenLinkPort()
     rxExpected_ = 1;
     threshold_ = 1;
     if (!port_.Open(settings)) {
-        Ask(kMsgPortError, PromptButtons::Ok, PromptIcon::Error);
+        // Say why when the system tells: unplugged, no permission, held by another program.
+        std::string text = LangText(ctx_.Lang, kMsgPortError);
+        const std::string device = port_.DeviceName(settings.Port);
+        if (const auto reason = PortFaultText(ctx_.Lang, port_.OpenFault(), device, settings.Port); !reason.empty())
+            text += "\n" + reason;
+        ++promptDepth_;
+        ShowText(Services(), kMsgPortError, text, PromptButtons::Ok, PromptIcon::Error);
+        --promptDepth_;
         return false;
     }
     port_.SetReceiveThreshold(1);
@@ -794,7 +802,7 @@ void LinkEngine::SaveLinkSettings(int port, int handshake, int stopBits)
     ctx_.Setup.comPort = port;
     ctx_.Setup.Handshaking = handshake;
     ctx_.Setup.StopBit = stopBits;
-    const std::string path = MySetupPath(ctx_.Paths.RootFolder);
+    const std::string path = ctx_.Paths.MySetup();
     WriteSetupInt(path, "comPort", port);
     WriteSetupInt(path, "Handshaking", handshake);
     WriteSetupInt(path, "StopBit", stopBits);

@@ -457,7 +457,7 @@ void ImageToChannel(const RadioImage& image, int a, RadioDataRec& doc)
     const bool memory = a < kMemoryChannels;
     if (memory && BitSet(image, kPresentMap, a)) return;
 
-    // The entry keeps what the image does not carry (Spare54, the VFO's name).
+    // The entry keeps what the image does not carry (Spare54).
     ChInfoRec& ch = doc.Channels[static_cast<std::size_t>(doc.ChCount)];
     ++doc.ChCount;
     ch.ScanSkip = memory && BitSet(image, kScanMap, a) ? 1 : 0;
@@ -499,7 +499,8 @@ void ImageToChannel(const RadioImage& image, int a, RadioDataRec& doc)
     ch.RxFreq = ZeroPadded(rxCount * StepOf(ch.RxStep625 != 0), 8);
     ch.Offset = ZeroPadded(offsetCount * StepOf(ch.TxStep625 != 0), 7);
 
-    if (memory) ch.ChName = ReadText(image, h + 11, 5, true);
+    // The VFO has no name: the bytes of the entry it lands in are not its own.
+    ch.ChName = memory ? ReadText(image, h + 11, 5, true) : std::string();
 }
 
 void ImageToDocument(const RadioImage& image, DocumentState& state, CapabilityFlags& flags, ViewNotifier& views)

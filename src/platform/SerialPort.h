@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/PortDetails.h"
 
 namespace kv {
 
@@ -31,6 +32,8 @@ public:
     void SetListener(SerialPortListener* listener) { listener_ = listener; }
 
     virtual bool Open(const SerialSettings& settings) = 0;
+    // Why the last Open failed, as far as the system tells.
+    virtual PortFault OpenFault() const { return PortFault::Unknown; }
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
     virtual void SetReceiveThreshold(int bytes) = 0;

@@ -34,6 +34,7 @@ std::unique_ptr<AppContext> StartUp(const StartUpEnv& env)
     ctx->Paths.AppFolder = ParentFolder(env.executablePath);
     ctx->Paths.RootFolder = RootFolder(ctx->Paths.AppFolder);
     ctx->Paths.ProgramName = FileNameOf(env.executablePath);
+    ChooseSettingsFolders(env.fs, ctx->Paths, env.configHome, env.folderWritable);
     ctx->Lang.AppFolder = ctx->Paths.AppFolder;
 
     // 1. Version table.
@@ -55,7 +56,7 @@ std::unique_ptr<AppContext> StartUp(const StartUpEnv& env)
 
     // 5-7. mysetup.ini; a missing or damaged file is written fresh.
     ctx->Setup.comPort = 1;
-    LoadSetupAtStartup(MySetupPath(ctx->Paths.RootFolder), ctx->Setup, ctx->Lang);
+    LoadSetupAtStartup(ctx->Paths.MySetup(), ctx->Setup, ctx->Lang);
 
     // 8. The default document.
     ctx->BuildDefaultDocument(false);
@@ -66,8 +67,8 @@ std::unique_ptr<AppContext> StartUp(const StartUpEnv& env)
 
     // 11-13. Factory test mode, capability and batch flags, habits.
     InitFactoryTestMode(env.fs, ctx->Paths.AppFolder, ctx->Doc.Factory);
-    LoadFlagFiles(env.fs, ctx->Paths.AppFolder, ctx->Capabilities, ctx->BatchItems);
-    LoadHabits(env.fs, ctx->Paths.AppFolder, ctx->Habits, ctx->Clipboard);
+    LoadFlagFiles(env.fs, ctx->Paths.WritableAppFolder(), ctx->Capabilities, ctx->BatchItems);
+    LoadHabits(env.fs, ctx->Paths.WritableAppFolder(), ctx->Habits, ctx->Clipboard);
     return ctx;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "settings/AppContext.h"
+#include "settings/SettingsLocation.h"
 
 namespace kv {
 
@@ -16,6 +17,9 @@ struct StartUpEnv {
     ProcessControl* process = nullptr;
     std::string executablePath;   // <root>/<version>/<program>
     std::string systemLocale;     // "zh_CN", "en_US.UTF-8", ...
+    // Where a system-wide installation keeps the user's settings.
+    std::string configHome = UserConfigHome();
+    FolderWritableCheck folderWritable = PathWritable;
 };
 
 // True for the locale of the People's Republic of China (Windows id 0x0804).

@@ -55,6 +55,21 @@ TEST_F(CliLinkTest, WriteThenReadBackGivesTheSameDocument)
     EXPECT_NE(info.out.find("420 - 490 MHz"), std::string::npos) << info.out;
 }
 
+TEST_F(CliLinkTest, InfoShowsEachByteOfTheRadiosTextsAsOneCharacter)
+{
+    ASSERT_FALSE(StartRadio({}, "dealer").empty());
+    ASSERT_EQ(radios.back()->Stop(), 0);   // leaves its memory in dealer.mem
+    std::string memory = tmp.Read("dealer.mem");
+    ASSERT_EQ(memory.size(), 8192u);
+    memory.replace(0x1400 + 0x1C0, 16, std::string("Caf\xE9\x1B[2J A\xB5", 11) + std::string(5, ' '));
+    tmp.Write("dealer.mem", memory);
+
+    const auto info = Run({"info", "--port", StartRadio({}, "dealer")});
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    // A Latin-1 reading of the bytes, in UTF-8; the escape byte cannot reach the terminal.
+    EXPECT_NE(info.out.find("Dealer Code: Caf\xC3\xA9\\x1B[2J A\xC2\xB5\n"), std::string::npos) << info.out;
+}
+
 TEST_F(CliLinkTest, RefusalsAndAnswers)
 {
     ASSERT_EQ(Run({"new", "--model", "RV450M", "--band", "1", "-o", tmp.File("b1.dat")}).exitCode, 0);

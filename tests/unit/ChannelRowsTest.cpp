@@ -110,6 +110,8 @@ TEST(ChannelRows, PasteOverwritesOrAppendsUnderTheRowNumber)
     kv::ChannelClipboard clip;
     clip.ChClipboard = Ch(40);
     clip.ChClipboard.RxTone = 12;
+    clip.ChClipboard.ChName = "AB1";
+    clip.ChClipboard.ScanSkip = 1;
     clip.ChClipboardFull = true;
 
     struct Case { std::vector<int> nums; int row; int count; };
@@ -129,6 +131,10 @@ TEST(ChannelRows, PasteOverwritesOrAppendsUnderTheRowNumber)
         ASSERT_TRUE(i);
         ChInfoRec want = clip.ChClipboard;
         want.ChNum = static_cast<Integer>(c.row);
+        if (c.row == 129) {   // the VFO takes everything but the name and the scan skip
+            want.ChName = "";
+            want.ScanSkip = 0;
+        }
         EXPECT_EQ(d.Channels[*i], want);
         EXPECT_EQ(views.calls, (std::vector<std::string>{"row " + std::to_string(c.row)}));
     }

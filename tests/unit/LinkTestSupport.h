@@ -44,6 +44,7 @@ public:
     bool Write(const kv::Bytes& bytes) override;
     kv::Bytes ReadAll() override { kv::Bytes b; b.swap(buffered); return b; }
     std::vector<int> ListSerialPorts() const override;
+    kv::PortFault OpenFault() const override { return openFault; }
 
     // Delivers the next reply piece; false when nothing is pending. When the
     // radio on the open line has gone and its last replies are delivered, the
@@ -62,6 +63,7 @@ public:
     kv::Bytes buffered;
     std::vector<kv::SerialSettings> opened;   // every successful open
     std::vector<kv::Bytes> written;           // every frame written
+    kv::PortFault openFault = kv::PortFault::Unknown;   // what a failed open reports
 };
 
 class RecordingLinkUi : public kv::LinkUi {

@@ -273,16 +273,19 @@ TEST(RadioImage, ReadChannelNamesAndShiftDirection)
         EXPECT_EQ(ch.ShiftDir, 0);
     }
 
-    // The image has no name for the VFO: the entry keeps what it held, as it keeps Spare54.
+    // The VFO has no name: whatever the entry it lands in held is cleared.
+    // Spare54, which the image does not carry, is kept.
     kv::DocumentState state;
     state.RadioData.Channels[0].ChName = "OLD";
+    state.RadioData.Channels[0].ScanSkip = 1;
     state.RadioData.Channels[0].Spare54 = 77;
     kv::CapabilityFlags flags{};
     kv::ViewNotifier views;
     kv::ImageToDocument(BlankImage(), state, flags, views);
     ASSERT_EQ(state.RadioData.ChCount, 1);
     EXPECT_EQ(state.RadioData.Channels[0].ChNum, 129);
-    EXPECT_EQ(state.RadioData.Channels[0].ChName.Str(), "OLD  ");
+    EXPECT_EQ(state.RadioData.Channels[0].ChName.Str(), "     ");
+    EXPECT_EQ(state.RadioData.Channels[0].ScanSkip, 0);
     EXPECT_EQ(state.RadioData.Channels[0].Spare54, 77);
 }
 

@@ -333,7 +333,6 @@ TEST_F(DetailEditor, IdCodeTakesDigitsUpToItsLengthAndAtLeastThree)
         Ch(3).IdLen = static_cast<std::int16_t>(c.idLen);
         edit->SetGridEditData(-1);
         auto* id = Text(*edit, "Text4");
-        EXPECT_EQ(id->maxLength(), c.idLen);
         id->setFocus();
         id->selectAll();
         QTest::keyClicks(id, c.typed);
@@ -341,6 +340,170 @@ TEST_F(DetailEditor, IdCodeTakesDigitsUpToItsLengthAndAtLeastThree)
         EXPECT_EQ(kv::StripText(Ch(3).IdCode.Str()), c.stored);
         EXPECT_EQ(id->text(), c.stored);
     }
+}
+
+TEST_F(DetailEditor, NamesAndIdCodesAreBytesShownOneCharacterEach)
+{
+    AddChannel(3);
+    Ch(3).ChName = std::string("\xC9\xC9\x41\x42\x20", 5);
+    Ch(3).IdCode = std::string("123\xB9", 4);
+    auto edit = Open(3);
+    ShowActive(*edit);
+    EXPECT_EQ(NameBoxes(*edit), QStringLiteral("\u00C9|\u00C9|A|B||"));
+    EXPECT_EQ(Text(*edit, "Text4")->text(), QStringLiteral("123\u00B9"));
+
+    auto* last = Text(*edit, "Text3_4");
+    last->setFocus();
+    QTest::keyClicks(last, "x");
+    EXPECT_EQ(Ch(3).ChName.Str(), std::string("\xC9\xC9\x41\x42\x58", 5));
+
+    // Passing through the ID code stores the same bytes back.
+    auto* id = Text(*edit, "Text4");
+    id->setFocus();
+    QTest::keyClick(id, Qt::Key_Return);
+    EXPECT_EQ(kv::StripText(Ch(3).IdCode.Str()), std::string("123\xB9", 4));
+}
+
+TEST_F(DetailEditor, IdCodeLongerThanItsLengthIsShownAndKeptWhole)
+{
+    AddChannel(3);
+    Ch(3).IdLen = 3;
+    Ch(3).IdCode = "12345";
+    auto edit = Open(3);
+    ShowActive(*edit);
+    auto* id = Text(*edit, "Text4");
+    EXPECT_EQ(id->text(), "12345");
+    id->setFocus();
+    QTest::keyClick(id, Qt::Key_Return);
+    EXPECT_EQ(kv::StripText(Ch(3).IdCode.Str()), "12345");
+
+    // Typing stops at the length; removing digits is always possible.
+    id->setFocus();
+    QTest::keyClick(id, Qt::Key_End);
+    QTest::keyClicks(id, "6");
+    EXPECT_EQ(id->text(), "12345");
+    for (int i = 0; i < 3; ++i) QTest::keyClick(id, Qt::Key_Backspace);
+    QTest::keyClicks(id, "67");
+    EXPECT_EQ(id->text(), "126");
+}
+
+TEST_F(DetailEditor, AFlagAboveOneShowsUncheckedAndCountsAsOff)
+{
+    AddChannel(4);
+    Ch(4).Scramble = 2;
+    Ch(4).Whisper = 1;
+    Ch(4).Compander = 7;
+    auto edit = Open(4);
+    EXPECT_FALSE(Check(*edit, 1)->isChecked());
+    EXPECT_EQ(Ch(4).Scramble, 0);
+    EXPECT_TRUE(Check(*edit, 5)->isChecked());
+    EXPECT_EQ(Ch(4).Whisper, 1);
+    EXPECT_FALSE(Check(*edit, 6)->isChecked());
+    EXPECT_EQ(Ch(4).Compander, 0);
+}
+
+TEST_F(DetailEditor, LeavingAFieldStoresItTypedIntoOrNot)
+{
+    AddChannel(1);
+    Ch(1).RxFreq = "48000000";   // from a file made for another band
+    Ch(1).TxPower = 7;
+    auto edit = Open(1);
+    ShowActive(*edit);
+    auto* rx = Text(*edit, "Text1");
+    rx->setFocus();
+    QTest::keyClick(rx, Qt::Key_Tab);
+    EXPECT_EQ(prompt.ids, (std::vector<int>{9021, 9021}));   // receive, then transmit frequency
+    EXPECT_EQ(Ch(1).RxFreq.Str(), "47000000");
+    EXPECT_EQ(rx->text(), "470.00000");
+
+    auto* power = Combo(*edit, 2);
+    power->setFocus();
+    EXPECT_EQ(Ch(1).TxPower, 7);   // showing it changes nothing
+    QTest::keyClick(power, Qt::Key_Tab);
+    EXPECT_EQ(Ch(1).TxPower, 0);
+}
+
+TEST_F(DetailEditor, AClickIntoATextFieldSelectsItsWholeText)
+{
+    AddChannel(1);
+    auto edit = Open(1);
+    ShowActive(*edit);
+    Field<QComboBox>(*edit, "Combo1")->setFocus();
+    for (const char* name : {"Text1", "Text4", "Text2"}) {
+        SCOPED_TRACE(name);
+        auto* box = Text(*edit, name);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
+        ASSERT_TRUE(box->hasFocus());
+        EXPECT_EQ(box->selectedText(), box->text());
+        EXPECT_FALSE(box->text().isEmpty());
+    }
+    auto* rx = Text(*edit, "Text1");
+    QTest::mouseClick(rx, Qt::LeftButton, {}, QPoint(rx->width() / 2, rx->height() / 2));
+    QTest::keyClicks(rx, "441");
+    QTest::keyClick(rx, Qt::Key_Return);
+    EXPECT_EQ(Ch(1).RxFreq.Str(), "44100000");
+    // A second click into the field that has the focus places the cursor.
+    QTest::mouseClick(rx, Qt::LeftButton, {}, QPoint(rx->width() / 2, rx->height() / 2));
+    ASSERT_EQ(rx->selectedText(), rx->text());
+    QTest::mouseClick(rx, Qt::LeftButton, {}, QPoint(rx->width() / 2, rx->height() / 2));
+    EXPECT_TRUE(rx->selectedText().isEmpty());
+}
+
+TEST_F(DetailEditor, BusyLockoutTheListCannotOfferIsShownAndKept)
+{
+    struct Case {
+        int rxTone, busyLock;
+        int entries;
+        QString shown;
+    };
+    AddChannel(5);
+    auto edit = Open(5);
+    ShowActive(*edit);
+    const QString signalling = LangQ(ctx->Lang, 15033);
+    for (const Case& c : {Case{0, 3, 3, signalling}, Case{5, 3, 4, signalling}, Case{0, 9, 2, QString()},
+                          Case{5, -1, 3, QString()}}) {
+        SCOPED_TRACE(c.rxTone * 100 + c.busyLock);
+        Ch(5).RxTone = Ch(5).TxTone = static_cast<std::int16_t>(c.rxTone);
+        Ch(5).BusyLock = static_cast<std::int16_t>(c.busyLock);
+        edit->SetGridEditData(-1);
+        auto* list = Combo(*edit, 6);
+        EXPECT_EQ(list->count(), c.entries);
+        EXPECT_EQ(list->currentText(), c.shown);
+        // Neither showing nor passing through changes the value.
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Tab);
+        EXPECT_EQ(Ch(5).BusyLock, c.busyLock);
+    }
+
+    // Choosing an entry stores it; the value the list could not offer is gone.
+    Ch(5).RxTone = Ch(5).TxTone = 0;
+    Ch(5).BusyLock = 3;
+    edit->SetGridEditData(-1);
+    auto* list = Combo(*edit, 6);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_EQ(Ch(5).BusyLock, 0);
+    EXPECT_EQ(list->count(), 2);
+}
+
+TEST_F(DetailEditor, ASimplexChannelsKeptOffsetIsNoTransmitFrequency)
+{
+    AddChannel(1);   // 430.02500
+    Ch(1).ShiftDir = 0;
+    Ch(1).Offset = "0500000";
+    ctx->Habits.UseOffset = -1;
+    auto edit = Open(1);
+    ShowActive(*edit);
+    auto* tx = Text(*edit, "Text2");
+    ASSERT_EQ(tx->text(), "5.00000");
+
+    ctx->Habits.UseOffset = 0;
+    edit->ReShowEditTxFre(false);
+    EXPECT_EQ(tx->text(), "430.02500");
+    tx->setFocus();
+    QTest::keyClick(tx, Qt::Key_Return);
+    EXPECT_EQ(Ch(1).ShiftDir, 0);
+    EXPECT_EQ(tx->text(), "430.02500");
 }
 
 TEST_F(DetailEditor, KeyModeChoosesBetweenReverseAndTalkaround)

@@ -335,6 +335,7 @@ TEST_F(ChannelTable, AnEmptyTransmitCellEnteredFromTheReceiveCellStartsFromTheRe
     Channel(2)->RxFreq = "4X000000";
     Open();
     GoTo(2, 1);
+    QTest::keyClick(text1(), Qt::Key_Escape);   // leaving would store the band edge
     ASSERT_TRUE(cell(2, 2).isEmpty());
     Click(2, 2);
     EXPECT_EQ(current(), std::make_pair(2, 2));
@@ -682,6 +683,46 @@ TEST_F(ChannelTable, DoubleClickOnTheEditColumnOpensTheDetailEditor)
     QTest::mouseClick(table->findChild<QPushButton*>(QStringLiteral("CommandCHInfoEdit")), Qt::LeftButton);
     EXPECT_EQ(host.detailOpened, 2);
     EXPECT_EQ(Channel(3)->RxFreq.Str(), "44700000");
+
+    // Ctrl+E, from inside an editor, does what the button does; its tool tip says so.
+    GoTo(2, 3);
+    QTest::keyClicks(text2(), "ab");
+    QTest::keyClick(text2(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(host.detailOpened, 3);
+    EXPECT_EQ(kv::StripText(Channel(2)->ChName.Str()), "AB");
+    auto* button = table->findChild<QPushButton*>(QStringLiteral("CommandCHInfoEdit"));
+    EXPECT_TRUE(button->toolTip().contains(QKeySequence(Qt::CTRL | Qt::Key_E).toString(QKeySequence::NativeText)));
+}
+
+TEST_F(ChannelTable, LeavingACellStoresItTypedIntoOrNot)
+{
+    Channel(2)->RxFreq = "48000000";   // from a file made for another band
+    Channel(3)->Offset = "9000000";    // transmits at 540.02500
+    Channel(3)->ShiftDir = 2;
+    Open();
+    struct Case {
+        int row, col;
+        std::string rx;
+        std::vector<int> ids;
+    };
+    for (const Case& c : {Case{2, 1, "47000000", {9021, 9021}}, Case{3, 2, "45002500", {9021}}}) {
+        SCOPED_TRACE(c.row);
+        ids().clear();
+        GoTo(c.row, c.col);
+        EXPECT_TRUE(ids().empty());   // entering shows, it does not store
+        GoTo(c.row, 4);
+        EXPECT_EQ(ids(), c.ids);
+        EXPECT_EQ(Channel(c.row)->RxFreq.Str(), c.rx);
+        EXPECT_EQ(tx(c.row), "470.00000");
+    }
+    // Escape takes the cell back: leaving it then stores nothing.
+    Channel(1)->RxFreq = "49000000";
+    ids().clear();
+    GoTo(1, 1);
+    QTest::keyClick(text1(), Qt::Key_Escape);
+    GoTo(1, 4);
+    EXPECT_TRUE(ids().empty());
+    EXPECT_EQ(Channel(1)->RxFreq.Str(), "49000000");
 }
 
 TEST_F(ChannelTable, F1OpensTheHelpTopicOfTheFocusedEditor)

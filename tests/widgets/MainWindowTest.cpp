@@ -18,6 +18,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTableWidget>
@@ -39,6 +41,7 @@
 #include "ui/channels/FrmCHInfoEdit.h"
 #include "ui/channels/frmCommChInfo.h"
 #include "ui/shell/FrmSetLanguage.h"
+#include "ui/shell/QtUserPrompt.h"
 #include "ui/shell/TreePane.h"
 #include "ui/shell/UiText.h"
 #include "ui/shell/ViewRegistry.h"
@@ -109,7 +112,7 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path)
 struct Rig {
     explicit Rig(kv::SimRadioConfig config = {}) : radio(std::move(config))
     {
-        ctx = kvtest::StartInstallation(dir, prompt, views, {"V200/Init", "V200/PIC", "Version.ini"});
+        ctx = kvtest::StartInstallation(dir, prompt, views, {"V200/Init", "V200/PIC", "V200/icons", "Version.ini"});
         port.lines[1].radio = &radio;
     }
 
@@ -733,13 +736,15 @@ TEST(MainWindow, OpenSavesAnUntitledModifiedDocumentThroughTheSaveAsBoxFirst)
     EXPECT_FALSE(w.Commands().IsModified());
 }
 
-TEST(MainWindow, RefusedLoadKeepsThePreviousDocumentWithoutViews)
+TEST(MainWindow, RefusedLoadKeepsThePreviousDocumentItsNameAndItsTable)
 {
     Rig rig;
     frmMain& w = rig.Show();
     rig.dir.Write("bad.dat", "ABCD");
+    rig.Title(rig.dir.File("plan.dat"));
     rig.Modify();
     const kv::RadioDataRec before = rig.ctx->Doc.RadioData;
+    const QString title = w.windowTitle();
     QPointer<QMdiSubWindow> view = rig.OpenAView();
     rig.Answer({PromptAnswer::No});
     rig.prompt.files = {rig.dir.File("bad.dat")};
@@ -749,10 +754,17 @@ TEST(MainWindow, RefusedLoadKeepsThePreviousDocumentWithoutViews)
     EXPECT_EQ(rig.prompt.ids, (Ids{9006, 9065}));
     EXPECT_TRUE(rig.ctx->Doc.RadioData == before);
     EXPECT_TRUE(w.Commands().IsModified());
-    EXPECT_EQ(rig.ViewCount(), 0);
-    EXPECT_EQ(rig.ctx->Doc.FileName, rig.dir.File("bad.dat"));
-    EXPECT_EQ(rig.TitleFile(), "bad.dat");
+    EXPECT_EQ(rig.ctx->Doc.FileName, rig.dir.File("plan.dat"));
+    EXPECT_FALSE(rig.ctx->Doc.Untitled);
+    EXPECT_EQ(w.windowTitle(), title);
+    EXPECT_TRUE(WaitFor([&] { return view.isNull(); }));
+    rig.ExpectOnlyTheTableShowingTheDocument();
+
+    // Saving now writes the document to its own file, never over the refused one.
+    rig.Answer({PromptAnswer::Ok});
+    rig.Trigger("mnuFileSave");
     EXPECT_EQ(ReadBytes(rig.dir.File("bad.dat")), (std::vector<std::uint8_t>{'A', 'B', 'C', 'D'}));
+    EXPECT_EQ(ReadBytes(rig.dir.File("plan.dat")), kv::PackRecord(before));
 }
 
 // ---- closing ---------------------------------------------------------------------
@@ -785,7 +797,7 @@ TEST(MainWindow, ClosingAModifiedDocumentAsksToSave)
         rig.Modify();
         rig.ctx->Capabilities = {0, 1, 0, 1};
         QPointer<QMdiSubWindow> view = rig.OpenAView();
-        QSettings store(QStringLiteral("kvcps"), LangQ(rig.ctx->Lang, 12000));
+        QSettings store(QStringLiteral("kvcps"), QStringLiteral("kvcps"));
         store.clear();
         store.sync();
         rig.prompt.answers.assign(c.answers.begin(), c.answers.end());
@@ -1431,6 +1443,165 @@ TEST(MainWindow, Screenshots)
     info->resize(info->sizeHint());
     QTest::qWait(100);
     save(info->widget(), "radioinfo-zh.png");
+
+    // A question as the program asks it, with Qt's buttons in the language.
+    w.CloseCurAllWindows();
+    w.Views().ShowSingleView(kv::ui::kChannelTableView);
+    w.OpenDetailEditor();
+    QTest::qWait(100);
+    save(w.Views().Find(kv::ui::kChannelDetailView)->widget(), "detail-zh.png");
+    save(w.Views().Find(kv::ui::kChannelTableView)->widget(), "table-zh.png");
+    kv::ui::QtUserPrompt real;
+    real.SetParent(&w);
+    QTimer grab;
+    grab.setInterval(20);
+    QObject::connect(&grab, &QTimer::timeout, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            grab.stop();
+            save(box, "message-zh.png");
+            box->close();
+        }
+    });
+    grab.start();
+    kv::PromptMessage m;
+    m.title = kv::LangText(rig.ctx->Lang, kv::kAppTitleText);
+    m.text = kv::LangText(rig.ctx->Lang, 9006);
+    m.buttons = kv::PromptButtons::YesNoCancel;
+    m.icon = kv::PromptIcon::Warning;
+    real.Show(m);
+}
+
+// ---- window, keys, icons and Qt's own texts ---------------------------------------
+
+TEST(MainWindow, StoredPositionIsFoundInEveryLanguageAndFittedToTheScreen)
+{
+    struct Case {
+        const char* name;
+        int left, top, width, height;   // twips
+        bool fits;                      // the stored rectangle lies on the screen as it is
+    };
+    const Case cases[] = {{"on the screen", 1500, 1200, 8000, 6000, true},
+                          {"beyond the right and lower edges", 9000, 7000, 8000, 6000, false},
+                          {"larger than the screen", -3000, 600, 90000, 60000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QSettings store(QStringLiteral("kvcps"), QStringLiteral("kvcps"));
+            store.clear();
+            store.setValue(QStringLiteral("Settings/MainLeft"), QString::number(c.left));
+            store.setValue(QStringLiteral("Settings/MainTop"), QString::number(c.top));
+            store.setValue(QStringLiteral("Settings/MainWidth"), QString::number(c.width));
+            store.setValue(QStringLiteral("Settings/MainHeight"), QString::number(c.height));
+        }
+        Rig rig;
+        kv::SetLanguageNumber(rig.ctx->Lang, kv::kChinese);   // stored while English was in use
+        frmMain& w = rig.Show();
+        const QRect room = w.screen()->availableGeometry();
+        const QRect stored(kv::ui::TwipsToPixels(&w, c.left), kv::ui::TwipsToPixels(&w, c.top),
+                           kv::ui::TwipsToPixels(&w, c.width), kv::ui::TwipsToPixels(&w, c.height));
+        EXPECT_TRUE(room.contains(w.frameGeometry())) << room.width() << "x" << room.height();
+        // The platform may add its frame around the stored rectangle.
+        const QRect shown = w.frameGeometry();
+        const bool asStored = std::abs(shown.left() - stored.left()) <= 4 && std::abs(shown.top() - stored.top()) <= 4 &&
+                              std::abs(w.width() - stored.width()) <= 4 && std::abs(w.height() - stored.height()) <= 4;
+        EXPECT_EQ(asStored, c.fits) << shown.x() << "," << shown.y() << " " << w.width() << "x" << w.height();
+    }
+}
+
+TEST(MainWindow, TreePaneShowsEveryCaptionWholeAfterALanguageChange)
+{
+    Rig rig;
+    kv::SetLanguageNumber(rig.ctx->Lang, kv::kChinese);   // the pane fits the shorter captions at start
+    frmMain& w = rig.Show();
+    for (const int entry : {0, 1}) {
+        SCOPED_TRACE(entry);
+        ChooseLanguage(rig, entry);
+        QTest::qWait(20);
+        QTreeWidget* tree = w.Pane()->Tree();
+        // The column is as wide as its widest caption.
+        tree->resizeColumnToContents(0);
+        EXPECT_LE(tree->columnWidth(0), tree->viewport()->width());
+        EXPECT_EQ(tree->horizontalScrollBar()->maximum(), 0);
+    }
+}
+
+TEST(MainWindow, CtrlSSavesAndCtrlEOpensTheDetailEditorOnTheCurrentChannel)
+{
+    Rig rig;
+    frmMain& w = rig.Show();
+    rig.Title(rig.dir.File("plan.dat"));
+    rig.Modify();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    frmCommChInfo* table = rig.Table();
+    ASSERT_NE(table, nullptr);
+    table->Grid()->setCurrentCell(2, 1);   // channel 3
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+
+    rig.Answer({PromptAnswer::Ok});
+    QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(rig.prompt.ids, Ids{9007});
+    EXPECT_EQ(ReadBytes(rig.dir.File("plan.dat")), kv::PackRecord(rig.ctx->Doc.RadioData));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return rig.Detail() != nullptr; }));
+    EXPECT_EQ(rig.Detail()->ShownChannel(), 3);
+    auto* button = table->findChild<QPushButton*>(QStringLiteral("CommandCHInfoEdit"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->toolTip().contains(QKeySequence(Qt::CTRL | Qt::Key_E).toString(QKeySequence::NativeText)));
+}
+
+TEST(MainWindow, DetailEditorOpensInsideTheVisibleArea)
+{
+    Rig rig;
+    frmMain& w = rig.Show();
+    w.resize(520, 420);
+    QTest::qWait(20);
+    w.OpenDetailEditor();
+    ASSERT_TRUE(WaitFor([&] { return rig.Detail() != nullptr; }));
+    QMdiSubWindow* editor = w.Views().Find(kv::ui::kChannelDetailView);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(w.Area()->viewport()->rect().contains(editor->geometry()))
+        << editor->x() << "," << editor->y() << " " << editor->width() << "x" << editor->height();
+}
+
+TEST(MainWindow, EveryToolBarCommandHasItsOwnIconFromTheProgramsTheme)
+{
+    Rig rig;
+    frmMain& w = rig.Show();
+    EXPECT_EQ(QIcon::themeName(), "kvcps");
+    std::map<QString, QString> owner;
+    auto* bar = w.findChild<QToolBar*>(QStringLiteral("tbToolBar"));
+    ASSERT_NE(bar, nullptr);
+    int buttons = 0;
+    for (QAction* a : bar->actions()) {
+        if (a->isSeparator() || a->objectName() == "Print") continue;
+        ++buttons;
+        const QString name = a->icon().name();
+        SCOPED_TRACE(a->objectName().toStdString() + " " + name.toStdString());
+        EXPECT_FALSE(name.isEmpty());
+        EXPECT_TRUE(owner.emplace(name, a->objectName()).second) << "shared with " << owner[name].toStdString();
+        // Drawn from the installation tree, whatever the desktop.
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(rig.dir.File("V200/icons/kvcps/24x24/actions/")) + name + ".png"));
+        EXPECT_FALSE(a->icon().pixmap(22, 22).isNull());
+    }
+    EXPECT_EQ(buttons, 14);
+}
+
+TEST(MainWindow, QtsOwnTextsFollowTheLanguage)
+{
+    Rig rig;
+    rig.Show();
+    const QString cancel = QStringLiteral("Cancel");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
+    ChooseLanguage(rig, 1);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Open"), QStringLiteral("打开"));
+    EXPECT_EQ(QLocale().language(), QLocale::Chinese);   // dates in the status bar and file dialogs
+    ChooseLanguage(rig, 0);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
+    EXPECT_NE(QLocale().language(), QLocale::Chinese);
 }
 
 }  // namespace

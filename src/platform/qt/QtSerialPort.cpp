@@ -79,10 +79,21 @@ std::vector<int> QtSerialPort::ListSerialPorts() const
 bool QtSerialPort::Open(const SerialSettings& settings)
 {
     if (port_.isOpen()) port_.close();
+    openFault_ = PortFault::Unknown;
     const std::string device = DeviceName(settings.Port);
-    if (device.empty()) return false;
+    if (device.empty()) {
+        openFault_ = PortFault::Gone;
+        return false;
+    }
     port_.setPortName(QString::fromStdString(device));
-    if (!port_.open(QIODevice::ReadWrite)) return false;
+    if (!port_.open(QIODevice::ReadWrite)) {
+        openFault_ = DiagnoseOpenFailure(RealHost(), device);
+        // Qt reports an exclusive lock or lock file of another program as a
+        // permission error although the user may open the device.
+        if (openFault_ == PortFault::Unknown && port_.error() == QSerialPort::PermissionError)
+            openFault_ = PortFault::Busy;
+        return false;
+    }
     // Modem-line and pin-out calls fail on pseudo-terminals; the line still works.
     port_.setBaudRate(QSerialPort::Baud9600);
     port_.setDataBits(QSerialPort::Data8);

@@ -18,6 +18,7 @@ public:
     explicit QtSerialPort(std::string mysetupPath, QObject* parent = nullptr);
 
     bool Open(const SerialSettings& settings) override;
+    PortFault OpenFault() const override { return openFault_; }
     void Close() override;
     bool IsOpen() const override;
     void SetReceiveThreshold(int bytes) override;
@@ -48,6 +49,7 @@ private:
     int overrideNumber_ = 1;
     QSerialPort port_;
     int threshold_ = 1;
+    PortFault openFault_ = PortFault::Unknown;
 };
 
 class QtOneShotTimer : public QObject, public OneShotTimer {

@@ -38,7 +38,8 @@ public:
     void SetProgramText(const QString& text);
     // Which characters typing may add.
     void SetAccepts(CellTextValidator::Accepts accepts) { validator_->SetAccepts(std::move(accepts)); }
-    // The user changed the text since the program last set it.
+    // The text is still to be stored: the table marks it when it shows the
+    // editor, typing marks it, a store or a text set by the program clears it.
     bool Dirty() const { return dirty_; }
     void ClearDirty() { dirty_ = false; }
     void MarkDirty() { dirty_ = true; }

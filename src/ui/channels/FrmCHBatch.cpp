@@ -198,7 +198,7 @@ void FrmCHBatch::Check2_Click(int item)
     ctx_.BatchItems[static_cast<std::size_t>(item)] = Check2[static_cast<std::size_t>(item)]->isChecked() ? 1 : 0;
     for (QWidget* w : rows_[static_cast<std::size_t>(item)]) w->setVisible(ctx_.BatchItems[static_cast<std::size_t>(item)] != 0);
     // A selection that cannot be saved still holds for this run.
-    if (ctx_.Files) kv::SaveBatchItemFlags(*ctx_.Files, ctx_.Paths.AppFolder, ctx_.BatchItems);
+    if (ctx_.Files) kv::SaveBatchItemFlags(*ctx_.Files, ctx_.Paths.WritableAppFolder(), ctx_.BatchItems);
 }
 
 void FrmCHBatch::SelectAll(bool on)

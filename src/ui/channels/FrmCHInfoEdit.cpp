@@ -19,6 +19,7 @@
 #include "document/ChannelStore.h"
 #include "document/Codecs.h"
 #include "document/Document.h"
+#include "ui/editors/EditorView.h"
 #include "ui/shell/DialogParts.h"
 #include "ui/shell/UiText.h"
 #include "ui/shell/ViewRegistry.h"
@@ -292,7 +293,7 @@ void FrmCHInfoEdit::LoadChannel(kv::ChInfoRec& ch)
     SetFieldState(Text2, true);
     Text2->setText(ToQ(kv::TxToDisplay(ch.RxFreq.Str(), ch.Offset.Str(), ch.ShiftDir, useOffset)));
 
-    const QString name = memory ? ToQ(ShownText(ch.ChName.Str())) : QString();
+    const QString name = memory ? BytesToQ(ShownText(ch.ChName.Str())) : QString();
     for (int i = 0; i < kNameLength; ++i) {
         SetFieldState(Text3[i], memory);
         Text3[i]->setText(i < name.size() ? name.mid(i, 1) : QString());
@@ -312,16 +313,21 @@ void FrmCHInfoEdit::LoadChannel(kv::ChInfoRec& ch)
     const int callMem = ch.CallMem > 0 ? static_cast<int>(memories.indexOf(QString::number(ch.CallMem))) : 0;
     SetList(Combo2[8], memories, std::max(callMem, 0));
 
-    const std::array<std::int16_t, 7> checks{ch.ScanSkip, ch.Scramble, ch.TxInhibit, ch.Talkaround,
-                                             ch.Reverse,  ch.Whisper,  ch.Compander};
+    const std::array<std::int16_t*, 7> checks{&ch.ScanSkip,   &ch.Scramble, &ch.TxInhibit, &ch.Talkaround,
+                                              &ch.Reverse,    &ch.Whisper,  &ch.Compander};
     for (int k = 0; k < 7; ++k) {
         Check1[k]->setEnabled(k != 0 || memory);
-        Check1[k]->setChecked(checks[k] != 0);
+        // A flag above 1 is no valid setting: it counts as off.
+        if (*checks[k] > 1) *checks[k] = 0;
+        Check1[k]->setChecked(*checks[k] == 1);
     }
 
     SetFieldState(Text4, true);
-    Text4->setMaxLength(ch.IdLen >= 1 && ch.IdLen <= kMaxIdLength ? ch.IdLen : kMaxIdLength);
-    Text4->setText(ToQ(ShownText(ch.IdCode.Str())));
+    // The length limits typing only: a longer stored code is shown whole.
+    idLimit_ = ch.IdLen >= 1 && ch.IdLen <= kMaxIdLength ? ch.IdLen : kMaxIdLength;
+    const QString id = BytesToQ(ShownText(ch.IdCode.Str()));
+    Text4->setMaxLength(std::max(idLimit_, static_cast<int>(id.size())));
+    Text4->setText(id);
     ApplyKeyMode();
 }
 
@@ -375,12 +381,18 @@ void FrmCHInfoEdit::RebuildBusyLockList()
     kv::ChInfoRec& ch = ctx_.Doc.RadioData.Channels[*index];
     kv::FixBusyLock(ctx_.Doc.RadioData, ch.ChNum);
     // Busy lockout by tone needs a guard tone to compare with.
-    const int entries = kv::HasGuardTone(ch) ? 3 : 2;
+    QStringList entries = busyLockMaster_.mid(0, kv::HasGuardTone(ch) ? 3 : 2);
+    // A value this list does not offer (signalling, set by the batch editor)
+    // is shown as the master list names it; any other is shown as no entry.
+    // Showing a channel never changes it.
+    const QString stored =
+        ch.BusyLock >= 0 && ch.BusyLock < busyLockMaster_.size() ? busyLockMaster_[ch.BusyLock] : QString();
+    if (!stored.isEmpty() && !entries.contains(stored)) entries << stored;
     const bool wand = wandToSave_;
     wandToSave_ = false;
-    SetList(Combo2[6], busyLockMaster_.mid(0, entries), ch.BusyLock);
-    ch.BusyLock = static_cast<std::int16_t>(Combo2[6]->currentIndex());
-    Combo3->setCurrentIndex(ch.BusyLock);
+    SetList(Combo2[6], entries, 0);
+    Combo2[6]->setCurrentIndex(static_cast<int>(entries.indexOf(stored)));
+    Combo3->setCurrentIndex(static_cast<int>(busyLockMaster_.indexOf(stored)));
     wandToSave_ = wand;
 }
 
@@ -407,7 +419,11 @@ void FrmCHInfoEdit::ReShowEditTxFre(bool useOffset)
         const long long d = txUnits - rxUnits;
         shown = d == 0 ? "0.00000" : (d > 0 ? "+" : "-") + FormatUnits(std::llabs(d), 1);
     } else {
-        shown = FormatUnits(rxUnits + txUnits, 3);
+        // An offset without a sign is a simplex channel's kept magnitude:
+        // it transmits on the receive frequency.
+        const QString offset = Text2->text().trimmed();
+        const bool sign = offset.startsWith(QLatin1Char('+')) || offset.startsWith(QLatin1Char('-'));
+        shown = FormatUnits(sign ? rxUnits + txUnits : rxUnits, 3);
     }
     Text2->setText(ToQ(shown));
 }
@@ -433,12 +449,13 @@ void FrmCHInfoEdit::StoreText(QLineEdit* box)
         Store(kv::kFieldTx, text);
     } else if (box == Text4) {
         // The radio needs at least three digits.
-        Store(kv::kFieldIdCode, text.size() < 3 ? "000" : text);
+        const std::string id = QToBytes(box->text());
+        Store(kv::kFieldIdCode, id.size() < 3 ? "000" : id);
     } else if (IsNameBox(box)) {
         std::string name;
         for (auto* t : Text3) {
             t->setModified(false);
-            name += t->text().isEmpty() ? std::string(" ") : FromQ(t->text());
+            name += t->text().isEmpty() ? std::string(" ") : QToBytes(t->text());
         }
         Store(kv::kFieldName, name);
     }
@@ -448,13 +465,19 @@ void FrmCHInfoEdit::StoreText(QLineEdit* box)
 
 void FrmCHInfoEdit::Combo2_Click(int k)
 {
-    if (!wandToSave_) return;
+    if (wandToSave_) StoreCombo(k);
+}
+
+void FrmCHInfoEdit::StoreCombo(int k)
+{
+    if (storing_ || closing_) return;
     QComboBox* combo = Combo2[k];
     const QString text = combo->currentText();
     if (text.isEmpty() || text == QStringLiteral(" ")) return;
     int value = combo->currentIndex();
     if (k == 6) {
-        // The shown list is the head of the master list: the same positions.
+        value = static_cast<int>(busyLockMaster_.indexOf(text));
+        if (value < 0) return;
         Combo3->setCurrentIndex(value);
     } else if (k == 8) {
         value = value == 0 ? 0 : text.toInt();
@@ -483,8 +506,19 @@ void FrmCHInfoEdit::Combo1_Click(int index)
 
 void FrmCHInfoEdit::CommitPendingEdit()
 {
-    auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    if (box && IsTextField(box) && box->isModified()) StoreText(box);
+    QWidget* focus = QApplication::focusWidget();
+    if (IsTextField(focus)) {
+        auto* box = static_cast<QLineEdit*>(focus);
+        if (box->isModified()) StoreText(box);
+    } else if (const int k = ComboIndex(focus); k >= 0 && Combo2[k]->isEnabled()) {
+        StoreCombo(k);
+    }
+}
+
+int FrmCHInfoEdit::ComboIndex(const QObject* o) const
+{
+    const auto it = std::find(Combo2.begin(), Combo2.end(), o);
+    return it == Combo2.end() ? -1 : static_cast<int>(it - Combo2.begin());
 }
 
 // ---- keys and focus --------------------------------------------------------
@@ -527,17 +561,35 @@ bool FrmCHInfoEdit::eventFilter(QObject* watched, QEvent* event)
     case QEvent::FocusIn:
         if (box) {
             // The transmit frequency starts as the receive frequency.
-            if (box == Text2 && Text2->text().isEmpty() && !Text1->text().isEmpty()) {
-                Text2->setText(Text1->text());
-                Text2->setModified(true);
-            }
+            if (box == Text2 && Text2->text().isEmpty() && !Text1->text().isEmpty()) Text2->setText(Text1->text());
+            // A field that had the focus is stored when it loses it, typed into or not.
+            box->setModified(true);
             box->selectAll();
+            // A click into a field selects its whole text, as Tab does: the
+            // click that gave the focus must not place the cursor.
+            if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) clickSelected_ = box;
         }
         break;
-    case QEvent::FocusOut:
-        if (box && box->isModified() && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
-            StoreText(box);
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonDblClick:
+        if (box && box == clickSelected_) return true;
         break;
+    case QEvent::MouseButtonRelease:
+        if (box && box == clickSelected_) {
+            clickSelected_ = nullptr;
+            return true;
+        }
+        break;
+    case QEvent::FocusOut: {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::PopupFocusReason) break;
+        if (box == clickSelected_) clickSelected_ = nullptr;
+        if (box && box->isModified()) StoreText(box);
+        // A list field is stored when it is left, chosen from or not.
+        if (const int k = ComboIndex(watched); k >= 0 && Combo2[k]->isEnabled()) StoreCombo(k);
+        break;
+    }
     default: break;
     }
     return QWidget::eventFilter(watched, event);
@@ -558,7 +610,10 @@ bool FrmCHInfoEdit::FilterKey(QLineEdit* box, QKeyEvent* event)
         const bool sign = box == Text2 && (c == '+' || c == '-') && kv::IsOn(ctx_.Habits.UseOffset);
         return !(digit || c == '.' || sign);
     }
-    if (box == Text4) return !digit;
+    if (box == Text4) {
+        const auto kept = box->text().size() - box->selectedText().size();
+        return !digit || kept >= idLimit_;
+    }
     // Name boxes: one upper-case letter or digit each, typed straight through.
     const char16_t upper = c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - 'a' + 'A') : c;
     if (!digit && !(upper >= 'A' && upper <= 'Z')) return true;

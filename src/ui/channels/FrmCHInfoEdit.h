@@ -57,6 +57,8 @@ private:
     void Store(int fieldId, const std::string& value);
     void StoreText(QLineEdit* box);
     void Combo2_Click(int k);
+    void StoreCombo(int k);
+    int ComboIndex(const QObject* o) const;   // k of Combo2(k), -1 for any other
     void Check1_Click(int k);
     void Combo1_Click(int index);
 
@@ -73,6 +75,8 @@ private:
     bool storing_ = false;
     bool closing_ = false;
     QColor normalBase_;
+    int idLimit_ = 10;                     // the ID code length typing may reach
+    QLineEdit* clickSelected_ = nullptr;   // the field a click gave the focus, until the button is released
 
     // List texts of the language in use; the window closes when it changes.
     QStringList toneList_, powerList_, optSignalList_, pttIdList_, bandwidthList_, revTalkList_, busyLockMaster_,

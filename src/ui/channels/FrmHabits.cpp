@@ -51,7 +51,7 @@ void FrmHabits::CommandOK_Click()
 {
     const auto flags = Flags(ctx_.Habits);
     for (int i = 0; i < 5; ++i) *flags[i] = Check1[i]->isChecked() ? -1 : 0;
-    kv::SaveHabits(*ctx_.Files, ctx_.Paths.AppFolder, ctx_.Habits);
+    kv::SaveHabits(*ctx_.Files, ctx_.Paths.WritableAppFolder(), ctx_.Habits);
     accept();
 }
 

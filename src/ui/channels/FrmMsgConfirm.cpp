@@ -63,7 +63,7 @@ void FrmMsgConfirm::done(int r)
             ctx_.Habits.DeleteCloses = answer;
             ctx_.Habits.NoPromptDelete = noPrompt;
         }
-        kv::SaveHabits(*ctx_.Files, ctx_.Paths.AppFolder, ctx_.Habits);
+        kv::SaveHabits(*ctx_.Files, ctx_.Paths.WritableAppFolder(), ctx_.Habits);
     }
     QDialog::done(r);
 }

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTableWidget>
@@ -36,6 +37,8 @@ constexpr std::array<int, frmCommChInfo::kColumns> kColumnTwips = {740,  1300, 1
 constexpr std::array<int, frmCommChInfo::kColumns> kHeaderIds = {14001, 14002, 14003, 14004, 14005, 14006,
                                                                  14007, 14008, 14009, 14010, 14011};
 constexpr int kOffsetHeaderId = 14100;
+
+const QKeyCombination kDetailEditorKey(Qt::CTRL | Qt::Key_E);
 
 const QColor kHeaderColor(0, 0, 155);
 const QColor kNumberColor(0, 0, 255);
@@ -198,6 +201,9 @@ void frmCommChInfo::BuildControls()
         connect(c, &CellCombo::MoveRequested, this, &frmCommChInfo::OnMoveRequested);
         connect(c, &QComboBox::currentIndexChanged, this, [this, c] { OnComboChanged(c); });
     }
+    // Ctrl+E anywhere in the table, its editors included, as the button.
+    auto* detailKey = new QShortcut(kDetailEditorKey, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(detailKey, &QShortcut::activated, commandCHInfoEdit_, &QPushButton::click);
     connect(commandCHInfoEdit_, &QPushButton::clicked, this, [this] {
         Trap("frmCommChInfo_CommandCHInfoEdit_Click", [this] { CommitCellEdit(); });
         if (hub_.host) hub_.host->OpenDetailEditor();
@@ -321,6 +327,9 @@ void frmCommChInfo::ChangShowByLanguage()
         combo_[4]->SetEntries(bandwidthList_);
 
         commandCHInfoEdit_->setText(LangQ(l, 14023));
+        commandCHInfoEdit_->setToolTip(LangQ(l, 14023).remove(QLatin1Char('&')) + QStringLiteral(" (") +
+                                       QKeySequence(kDetailEditorKey).toString(QKeySequence::NativeText) +
+                                       QStringLiteral(")"));
         SetCloseHelpCaptions(this, l);
     });
 }

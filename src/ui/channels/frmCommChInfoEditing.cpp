@@ -156,7 +156,6 @@ void frmCommChInfo::EnterGridEdit()
         comboArmed_ = false;
 
         QString text = CellText(row, col);
-        bool prefilled = false;
         if (col == 1 || col == 2) {
             const bool signs = col == 2 && UseOffset();
             text1_->SetAccepts([signs](QChar c) { return FrequencyCharAccepted(c, signs); });
@@ -166,12 +165,14 @@ void frmCommChInfo::EnterGridEdit()
                 // from the receive frequency.
                 text = CellText(row, 1);
                 SetCellText(row, 2, text);
-                prefilled = true;
             }
             text1_->SetProgramText(text);
-            if (prefilled) text1_->MarkDirty();
+            // Leaving the cell stores it, typed into or not, so a value read
+            // from a file is checked as soon as the user passes through it.
+            text1_->MarkDirty();
         } else if (col == 3) {
             text2_->SetProgramText(text);
+            text2_->MarkDirty();
         } else {
             static constexpr int kComboHelp[] = {3106, 3107, 3108, 3117, 3109, 3111};
             CellCombo* combo = ComboFor(col);

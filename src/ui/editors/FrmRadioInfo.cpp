@@ -2,10 +2,13 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "document/Bands.h"
 #include "document/Codecs.h"
+#include "ui/editors/EditorView.h"
 #include "ui/shell/UiText.h"
 #include "ui/shell/ViewRegistry.h"
 
@@ -22,7 +25,37 @@ QLabel* RightLabel(const QString& text, const QString& name, QWidget* parent)
 }
 
 // A NUL ends a stored text; what follows it is not shown.
-QString Shown(const std::string& text) { return ToQ(text.substr(0, text.find('\0'))); }
+QString Shown(const std::string& text) { return BytesToQ(text.substr(0, text.find('\0'))); }
+QString Stripped(const std::string& text) { return BytesToQ(kv::StripText(text)); }
+
+// Shows one entry like a read-only text: legible and selectable, but no key,
+// wheel or drop-down chooses another entry.
+class ShownCombo : public QComboBox {
+public:
+    explicit ShownCombo(QWidget* parent) : QComboBox(parent)
+    {
+        setEditable(true);
+        lineEdit()->setReadOnly(true);
+        setContextMenuPolicy(Qt::NoContextMenu);
+    }
+    void showPopup() override {}
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        switch (e->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_F4: e->accept(); return;
+        default: QComboBox::keyPressEvent(e);
+        }
+    }
+    void wheelEvent(QWheelEvent* e) override { e->ignore(); }
+};
 
 }  // namespace
 
@@ -37,16 +70,15 @@ FrmRadioInfo::FrmRadioInfo(const kv::AppContext& ctx, std::function<void(int)> s
         if (i == 4) continue;
         text1_[i] = new QLineEdit(this);
         text1_[i]->setObjectName(QStringLiteral("Text1_%1").arg(i));
-        text1_[i]->setEnabled(false);
+        text1_[i]->setReadOnly(true);
     }
     repairReason_ = new QPlainTextEdit(this);
     repairReason_->setObjectName(QStringLiteral("Text1_4"));
-    repairReason_->setEnabled(false);
+    repairReason_->setReadOnly(true);
     repairReason_->setFixedHeight(repairReason_->fontMetrics().lineSpacing() * 4 + 12);
     for (int i = 0; i < 2; ++i) {
-        combo1_[i] = new QComboBox(this);
+        combo1_[i] = new ShownCombo(this);
         combo1_[i]->setObjectName(QStringLiteral("Combo1_%1").arg(i));
-        combo1_[i]->setEnabled(false);
     }
     for (const auto& band : kv::kBands) combo1_[1]->addItem(ToQ(std::string(band.Text)));
 
@@ -108,16 +140,16 @@ void FrmRadioInfo::ShowByData()
     combo1_[1]->setCurrentIndex(combo1_[1]->findText(ToQ(kv::BandTextOf(r.BandCode))));
     text1_[0]->setText(Shown(r.InfoText00));
     text1_[5]->setText(Shown(r.VersionText));
-    text1_[6]->setText(ToQ(kv::StripText(r.InfoText10.Str())));
-    text1_[7]->setText(ToQ(kv::StripText(r.InfoText20.Str())));
-    text1_[1]->setText(ToQ(kv::StripText(r.InfoText30.Str())));
-    text1_[2]->setText(ToQ(kv::StripText(r.InfoText40.Str())));
-    text1_[3]->setText(ToQ(kv::StripText(r.InfoText50.Str())));
-    repairReason_->setPlainText(ToQ(kv::StripText(r.InfoText60.Str())));
-    text1_[8]->setText(ToQ(kv::StripText(r.InfoText1C0.Str())));
-    text1_[9]->setText(ToQ(kv::StripText(r.InfoText1D0.Str())));
-    text1_[10]->setText(ToQ(kv::StripText(r.InfoText1E0.Str())));
-    text1_[11]->setText(ToQ(kv::StripText(r.InfoText1F0.Str())));
+    text1_[6]->setText(Stripped(r.InfoText10.Str()));
+    text1_[7]->setText(Stripped(r.InfoText20.Str()));
+    text1_[1]->setText(Stripped(r.InfoText30.Str()));
+    text1_[2]->setText(Stripped(r.InfoText40.Str()));
+    text1_[3]->setText(Stripped(r.InfoText50.Str()));
+    repairReason_->setPlainText(Stripped(r.InfoText60.Str()));
+    text1_[8]->setText(Stripped(r.InfoText1C0.Str()));
+    text1_[9]->setText(Stripped(r.InfoText1D0.Str()));
+    text1_[10]->setText(Stripped(r.InfoText1E0.Str()));
+    text1_[11]->setText(Stripped(r.InfoText1F0.Str()));
 }
 
 }  // namespace kv::ui

@@ -89,12 +89,13 @@ void DocumentCommands::OpenDocument()
     request.initialPath = ctx_.Doc.Untitled ? std::string() : ctx_.Doc.FileName;
     const auto chosen = ctx_.Prompt->AskFile(request);
     if (!chosen) return;
-    ctx_.Doc.FileName = *chosen;
     main_.CloseCurAllWindows();
     kv::DataFileEnv env = ctx_.FileEnv();
     if (!kv::OpenDataFile(env, ctx_.Doc, *chosen)) {
-        ctx_.Doc.FileName = *chosen;  // the chosen name stays, as after a failed read
+        // The document still in memory keeps its own name, so a following
+        // Save never writes it over the file just refused; its table returns.
         main_.ShowMainTxt();
+        main_.Views().ShowSingleView(kChannelTableView);
         return;
     }
     main_.Views().ShowSingleView(kChannelTableView);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <tuple>
 
+#include "platform/PortDetails.h"
 #include "platform/SerialPort.h"
 #include "settings/AppContext.h"
 #include "settings/SettingsFiles.h"
@@ -24,7 +25,7 @@ constexpr int kRows = 8;   // two columns of eight
 }  // namespace
 
 FrmSetComm::FrmSetComm(kv::AppContext& ctx, kv::SerialPort& port, QWidget* parent)
-    : QDialog(parent), ctx_(ctx), port_(port)
+    : QDialog(parent), ctx_(ctx), port_(port), host_(kv::RealHost())
 {
     setObjectName(QStringLiteral("FrmSetComm"));
     const kv::Language& lang = ctx_.Lang;
@@ -73,12 +74,22 @@ void FrmSetComm::ShowAvailablePorts()
     const auto devices = port_.DeviceNames(kPortCount);
     for (int i = 0; i < kPortCount; ++i) {
         QString text = prefix + QString::number(i + 1);
-        // The number is what is stored; the device tells the user which adapter it is.
-        if (const auto it = devices.find(i + 1); it != devices.end())
-            text += QStringLiteral("  (%1)").arg(ToQ(it->second));
+        // The number is what is stored; the device and its description tell
+        // the user which adapter it is.
+        if (const auto it = devices.find(i + 1); it != devices.end()) {
+            const std::string description = kv::DescribeDevice(host_, it->second).Description;
+            text += description.empty() ? QStringLiteral("  (%1)").arg(ToQ(it->second))
+                                        : QStringLiteral("  (%1 \u2014 %2)").arg(ToQ(it->second), ToQ(description));
+        }
         Option1[i]->setText(text);
         Option1[i]->setEnabled(present[i]);
     }
+}
+
+void FrmSetComm::SetHost(kv::HostView host)
+{
+    host_ = std::move(host);
+    ShowAvailablePorts();
 }
 
 int FrmSetComm::SelectedIndex() const
@@ -99,7 +110,7 @@ void FrmSetComm::CommandOK_Click()
 {
     if (const int selected = SelectedIndex(); selected >= 0) {
         ctx_.Setup.comPort = selected + 1;
-        kv::WriteSetupInt(kv::MySetupPath(ctx_.Paths.RootFolder), "comPort", ctx_.Setup.comPort);
+        kv::WriteSetupInt(ctx_.Paths.MySetup(), "comPort", ctx_.Setup.comPort);
     }
     accept();
 }

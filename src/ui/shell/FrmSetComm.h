@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <array>
 
+#include "platform/HostView.h"
+
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
@@ -21,6 +23,8 @@ public:
     static constexpr int kPortCount = 16;
 
     FrmSetComm(kv::AppContext& ctx, kv::SerialPort& port, QWidget* parent = nullptr);
+    // Where the devices' descriptions are read (tests give a fake system).
+    void SetHost(kv::HostView host);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -34,6 +38,7 @@ private:
 
     kv::AppContext& ctx_;
     kv::SerialPort& port_;
+    kv::HostView host_;
     QGroupBox* Frame1 = nullptr;
     std::array<QRadioButton*, kPortCount> Option1{};
     QTimer* ReCommTimer = nullptr;

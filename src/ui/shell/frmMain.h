@@ -96,6 +96,7 @@ private:
     void SavePosition();
     void UpdateClock();
     QString SettingsApplicationName() const;
+    void FitPaneToTree();
 
     void mnuReadFromRadio_Click();
     void mnuWriteToRadio_Click();
@@ -129,7 +130,6 @@ private:
     QLabel* panels_[5] = {};
     QTimer clockTimer_;
     QTimer waitSaveDataTimer_;
-    QString appTitleAtStart_;
     int appliedLanguage_ = 1;
 };
 
