@@ -1586,7 +1586,7 @@ TEST(MainWindow, EveryToolBarCommandHasItsOwnIconFromTheProgramsTheme)
         EXPECT_TRUE(QFile::exists(QString::fromStdString(rig.dir.File("V200/icons/kvcps/24x24/actions/")) + name + ".png"));
         EXPECT_FALSE(a->icon().pixmap(22, 22).isNull());
     }
-    EXPECT_EQ(buttons, 14);
+    EXPECT_EQ(buttons, 16);
 }
 
 TEST(MainWindow, QtsOwnTextsFollowTheLanguage)
