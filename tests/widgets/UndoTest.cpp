@@ -5,12 +5,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QDir>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -19,6 +22,7 @@
 #include <fstream>
 
 #include "document/Bands.h"
+#include "document/Batch.h"
 #include "document/Codecs.h"
 #include "document/FmPresets.h"
 #include "link/RadioImage.h"
@@ -334,6 +338,40 @@ TEST(Undo, CommandsAreOneStepEachAndANewDocumentStartsANewHistory)
     ASSERT_TRUE(WaitFor([&] { return !w.Commands().NewDocTimer().isActive(); }));
     EXPECT_FALSE(w.Action(QStringLiteral("mnuEditUndo"))->isEnabled());
     EXPECT_FALSE(w.Action(QStringLiteral("mnuEditRedo"))->isEnabled());
+}
+
+TEST(Undo, EachBatchApplyIsOneStep)
+{
+    Rig rig;
+    frmMain& w = rig.Show();
+    rig.ctx->BatchItems[kv::kBatchName] = 1;
+    const auto start = rig.Bytes();
+    std::vector<std::vector<std::uint8_t>> applied;
+    kvtest::WhenModal batch(QStringLiteral("FrmCHBatch"), [&](QDialog& d) {
+        d.findChild<QRadioButton*>(QStringLiteral("Option1_1"))->click();
+        d.findChild<QLineEdit*>(QStringLiteral("Text1_0"))->setText(QStringLiteral("1"));
+        d.findChild<QLineEdit*>(QStringLiteral("Text1_1"))->setText(QStringLiteral("1"));
+        auto* name = d.findChild<QLineEdit*>(QStringLiteral("Text2_7"));
+        for (const char* text : {"FLEET", "CREW"}) {
+            name->setText(QString::fromLatin1(text));
+            QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("CommandApply")), Qt::LeftButton);
+            QApplication::processEvents();
+            applied.push_back(rig.Bytes());
+        }
+        d.findChild<QPushButton*>(QStringLiteral("CommandClose"))->click();
+    });
+    w.Action(QStringLiteral("MnuCHBatch"))->trigger();
+    ASSERT_EQ(batch.seen, 1);
+    ASSERT_EQ(applied.size(), 2u);
+    ASSERT_EQ(kv::StripText(rig.Channel(1)->ChName.Str()), "CREW");
+    EXPECT_EQ(rig.UndoText(), rig.Named(10232, StepKind::Batch));
+    EXPECT_EQ(rig.History().UndoCount(), 2u);
+
+    rig.Press(Qt::Key_Z);
+    EXPECT_EQ(rig.Bytes(), applied[0]);
+    EXPECT_EQ(rig.Table()->CellText(1, 3), QStringLiteral("FLEET"));
+    rig.Press(Qt::Key_Z);
+    EXPECT_EQ(rig.Bytes(), start);
 }
 
 TEST(Undo, AReadFromTheRadioIsOneStepBackToTheDocumentAndFileBeforeIt)
