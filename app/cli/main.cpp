@@ -15,6 +15,7 @@
 #include "cli/ConsolePrompt.h"
 #include "cli/PortCommands.h"
 #include "cli/CsvCommands.h"
+#include "cli/DiffCommand.h"
 #include "link/LinkEngine.h"
 #include "platform/qt/QtSerialPort.h"
 #include "document/Bands.h"
@@ -43,12 +44,14 @@ const char* const kMainHelp =
     "  info     read and print a radio's information area\n"
     "  ports    list the serial ports with their devices and details\n"
     "  doctor   check the programming cable and serial ports\n"
+    "  diff     list the differences between two documents\n"
     "  batch    fill channels by rule (the Batch Channel Edit window) and save\n"
     "  export-csv  write the channels of a data file as a channel list (CSV)\n"
     "  import-csv  store a channel list (CSV) into a data file\n"
     "\n"
     "Run 'kvcps-cli COMMAND --help' for the options of a command.\n"
-    "Exit status: 0 success, 1 the file or operation was refused, 2 usage error.\n";
+    "Exit status: 0 success, 1 the file or operation was refused, 2 usage error\n"
+    "(diff: 0 equal, 1 different, 2 usage error or unreadable input).\n";
 
 const char* const kNewHelp =
     "Usage: kvcps-cli new --model RV450M|RV450 --band CODE [--init] -o FILE.dat\n"
@@ -386,6 +389,7 @@ int main(int argc, char** argv)
                      : command == "convert" ? kConvertHelp : command == "read" ? kReadHelp
                      : command == "write" ? kWriteHelp : command == "info" ? kInfoHelp
                      : command == "ports" ? kvcli::kPortsHelp : command == "doctor" ? kvcli::kDoctorHelp
+                     : command == "diff" ? kvcli::kDiffHelp
                      : command == "batch" ? kvcli::kBatchHelp : nullptr;
     if (command == "export-csv") help = kvcli::kExportCsvHelp;
     if (command == "import-csv") help = kvcli::kImportCsvHelp;
@@ -400,6 +404,7 @@ int main(int argc, char** argv)
     if (command == "ports") return kvcli::PortsCommand(*cli.ctx, args);
     if (command == "doctor") return kvcli::DoctorCommand(*cli.ctx, args);
     if (command == "new") return cli.New(args);
+    if (command == "diff") return kvcli::Diff(*cli.ctx, args);
     if (command == "batch") return kvcli::RunBatch(*cli.ctx, cli.prompt, args);
     if (command == "dump") return cli.Dump(args);
     if (command == "export-csv") return kvcli::ExportCsv(*cli.ctx, args);

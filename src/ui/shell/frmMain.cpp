@@ -18,11 +18,13 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <algorithm>
+#include <string_view>
 #include <tuple>
 
 #include "document/Bands.h"
 #include "document/ChannelRows.h"
 #include "settings/SettingsFiles.h"
+#include "ui/shell/FrmCompare.h"
 #include "ui/shell/FrmModelInfo.h"
 #include "ui/shell/FrmPassWord.h"
 #include "ui/shell/FrmCableDoctor.h"
@@ -38,6 +40,7 @@
 #include "ui/editors/FrmOptFeatures.h"
 #include "ui/editors/FrmRadio.h"
 #include "ui/editors/FrmRadioInfo.h"
+#include "ui/editors/FrmTestData.h"
 #include "ui/channels/FrmCHBatch.h"
 #include "ui/channels/FrmCHInfoEdit.h"
 #include "ui/channels/frmCommChInfo.h"
@@ -262,6 +265,8 @@ void frmMain::BuildMenus()
         doc->mnuFileSaveAs_Click();
         undo_->AfterSave();
     });
+    AddItem(file, QStringLiteral("mnuFileCompare"), 10030, FrmCompare::kHelpContext, none,
+            [this] { mnuFileCompare_Click(); });
     file->addSeparator();
     AddItem(file, QStringLiteral("mnuFileImportCh"), 10020, 106, none, [this] {
         undo_->Run({kv::StepKind::Import, 0, {}}, [this] { csvCommands_->ImportChannels(); });
@@ -329,7 +334,7 @@ void frmMain::BuildMenus()
     viewItem("mnuOptFeature", 10202, 3200, kOptFeaturesView);
     viewItem("MnuRadioFre", 10203, 3300, kFmPresetsView);
     viewItem("MnuDTMF", 10204, 3400, kDtmfView);
-    AddItem(edit, QStringLiteral("mnuTestData"), 10212, 0, none, {})->setEnabled(false);
+    AddItem(edit, QStringLiteral("mnuTestData"), 10212, 0, none, [this] { mnuTestData_Click(); });
     edit->addSeparator();
     viewItem("mnuEmbeddedMsg", 10206, 3500, kEmbMsgView);
     AddItem(edit, QStringLiteral("MnuLocalInfo"), 10207, 3600, none, [this] { MnuLocalInfo_Click(); });
@@ -530,7 +535,9 @@ void frmMain::LoadTree()
         auto* item = new QTreeWidgetItem(root, QStringList(LangQ(ctx_.Lang, n.text)));
         item->setData(0, Qt::UserRole, QString::fromLatin1(n.key));
         item->setIcon(0, ThemeIcon("document-properties", QStyle::SP_FileDialogDetailedView, s));
-        item->setDisabled(n.view.isEmpty() || !views_->IsRegistered(n.view));
+        // The test data open as a dialog, not as a registered view.
+        const bool dialog = std::string_view(n.key) == "N11";
+        item->setDisabled(!dialog && (n.view.isEmpty() || !views_->IsRegistered(n.view)));
     }
     root->setExpanded(true);
     Action(QStringLiteral("MnuDTMF"))->setVisible(dtmf);
@@ -543,6 +550,10 @@ void frmMain::OnTreeClicked(const QString& key)
                                                           {"N6", kEmbMsgView}};
     if (key == QStringLiteral("N7")) {
         MnuLocalInfo_Click();
+        return;
+    }
+    if (key == QStringLiteral("N11")) {
+        mnuTestData_Click();
         return;
     }
     static const std::map<QString, int> kNodeTexts = {{"N1", 12001}, {"N2", 12002}, {"N3", 12003}, {"N4", 12004}, {"N6", 12006}};
@@ -668,6 +679,22 @@ void frmMain::mnuModelInfo_Click()
 {
     FrmModelInfo dialog(
         ctx_, [this] { CloseCurAllOtherWindows(QString()); }, [this] { LoadNewDoc(); }, this);
+    dialog.exec();
+}
+
+void frmMain::mnuFileCompare_Click()
+{
+    // The comparison shows a value still being typed as part of the document.
+    if (hub_.table) hub_.table->CommitPendingEdit();
+    if (hub_.detail) hub_.detail->CommitPendingEdit();
+    FrmCompare::CompareWithFile(ctx_, [this](int context) { ShowHelp(context); }, this);
+}
+
+void frmMain::mnuTestData_Click()
+{
+    // Only factory mode shows the item and the node; shortcuts reach hidden items too.
+    if (!ctx_.Doc.Factory.TestMode) return;
+    FrmTestData dialog(ctx_, this);
     dialog.exec();
 }
 

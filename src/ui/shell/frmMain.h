@@ -104,6 +104,8 @@ private:
     void mnuComm_Click();
     void mnuLanguage_Click();
     void mnuModelInfo_Click();
+    void mnuFileCompare_Click();
+    void mnuTestData_Click();
     void MnuCHBatch_Click();
     void MnuProPassWord_Click();
     void mnuHelpAbout_Click();
