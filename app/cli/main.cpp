@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "cli/BackupsCommand.h"
 #include "cli/BatchCommand.h"
 #include "cli/ConsolePrompt.h"
 #include "cli/PortCommands.h"
@@ -24,6 +25,7 @@
 #include "document/DocumentJson.h"
 #include "document/DocumentText.h"
 #include "platform/qt/QtProcessControl.h"
+#include "session/SafeTransfer.h"
 #include "settings/StartUp.h"
 
 namespace {
@@ -48,6 +50,7 @@ const char* const kMainHelp =
     "  batch    fill channels by rule (the Batch Channel Edit window) and save\n"
     "  export-csv  write the channels of a data file as a channel list (CSV)\n"
     "  import-csv  store a channel list (CSV) into a data file\n"
+    "  backups  list the automatic backups of reads and writes\n"
     "\n"
     "Run 'kvcps-cli COMMAND --help' for the options of a command.\n"
     "Exit status: 0 success, 1 the file or operation was refused, 2 usage error\n"
@@ -89,12 +92,15 @@ const char* const kReadHelp =
     "ports and line settings are searched; a setting found is kept in mysetup.ini.\n";
 
 const char* const kWriteHelp =
-    "Usage: kvcps-cli write --port PORT [--password PW] [--yes] FILE.dat\n"
+    "Usage: kvcps-cli write --port PORT [--password PW] [--yes] [--verify] FILE.dat\n"
     "\n"
     "Opens FILE.dat as the Open command does and writes it into the radio on PORT\n"
     "(a port number or a device path).\n"
     "  --password PW  the programming password, used when the radio asks for one\n"
-    "  --yes          write even when the radio's band differs within its band group\n";
+    "  --yes          write even when the radio's band differs within its band group\n"
+    "  --verify       read the radio back after the write and compare every block;\n"
+    "                 exit 1 naming the channels or settings that differ\n"
+    "Before the write, FILE.dat is saved among the backups (kvcps-cli backups).\n";
 
 const char* const kInfoHelp =
     "Usage: kvcps-cli info --port PORT\n"
@@ -328,6 +334,7 @@ int Cli::Link(const std::string& command, const std::vector<std::string>& args)
     std::string port, out, file;
     std::optional<std::string> password;
     bool yes = false;
+    bool verify = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -335,6 +342,7 @@ int Cli::Link(const std::string& command, const std::vector<std::string>& args)
         else if (a == "--password" && hasValue && command != "info") password = args[++i];
         else if ((a == "-o" || a == "--output") && hasValue && command == "read") out = args[++i];
         else if (a == "--yes" && command != "info") yes = true;
+        else if (a == "--verify" && command == "write") verify = true;
         else if (command == "write" && !a.empty() && a[0] != '-' && file.empty()) file = a;
         else return Usage(help, "unexpected argument " + a);
     }
@@ -357,12 +365,19 @@ int Cli::Link(const std::string& command, const std::vector<std::string>& args)
     kv::QtOneShotTimer timer;
     CliLinkUi ui(password);
     ui.caption_ = kv::LangText(ctx->Lang, 9026 + (command == "read" ? 1 : 2));
-    kv::LinkEngine engine(*ctx, serial, timer, ui);
+    kv::BackupStore backups = kv::UserBackups(*ctx);
+    kv::SafeTransfer safe(*ctx, ui, backups);
+    kv::LinkEngine engine(*ctx, serial, timer, safe);
     if (command == "read") engine.ReadFromRadio();
     else if (command == "write") engine.WriteToRadio();
     else engine.ReadRadioInfo();
     if (engine.Active()) QCoreApplication::exec();
     if (!ui.ended || !ui.success) return kExitRefused;
+    if (verify) {
+        safe.StartVerify(engine);
+        if (engine.Active()) QCoreApplication::exec();
+        return safe.LastVerify() && safe.LastVerify()->Outcome == kv::VerifyOutcome::Passed ? kExitOk : kExitRefused;
+    }
 
     if (command == "read") {
         engine.CompleteRead();
@@ -390,7 +405,8 @@ int main(int argc, char** argv)
                      : command == "write" ? kWriteHelp : command == "info" ? kInfoHelp
                      : command == "ports" ? kvcli::kPortsHelp : command == "doctor" ? kvcli::kDoctorHelp
                      : command == "diff" ? kvcli::kDiffHelp
-                     : command == "batch" ? kvcli::kBatchHelp : nullptr;
+                     : command == "batch" ? kvcli::kBatchHelp
+                     : command == "backups" ? kvcli::kBackupsHelp : nullptr;
     if (command == "export-csv") help = kvcli::kExportCsvHelp;
     if (command == "import-csv") help = kvcli::kImportCsvHelp;
     if (!help) return Usage(kMainHelp, "unknown command " + command);
@@ -406,6 +422,7 @@ int main(int argc, char** argv)
     if (command == "new") return cli.New(args);
     if (command == "diff") return kvcli::Diff(*cli.ctx, args);
     if (command == "batch") return kvcli::RunBatch(*cli.ctx, cli.prompt, args);
+    if (command == "backups") return kvcli::RunBackups(*cli.ctx, args);
     if (command == "dump") return cli.Dump(args);
     if (command == "export-csv") return kvcli::ExportCsv(*cli.ctx, args);
     if (command == "import-csv") return kvcli::ImportCsv(*cli.ctx, args);

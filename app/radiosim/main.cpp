@@ -65,6 +65,8 @@ const char* const kHelp =
     "  --drop-replies N       lose the first N replies\n"
     "  --bad-checksum A[,A..] answer the first read of these blocks with a wrong checksum\n"
     "  --repeat A[,A..]       answer the first write of these blocks with 0A, store nothing\n"
+    "  --drop-write A[,A..]   acknowledge the first write of these blocks but store\n"
+    "                         nothing (a radio that silently loses data)\n"
     "  --split N              deliver every reply in N pieces\n"
     "  --unplug-after N       vanish (close the terminal, exit 0) after N blocks\n"
     "                         read or written\n"
@@ -170,6 +172,7 @@ Options ParseOptions(int argc, char** argv)
         else if (arg == "--drop-replies") c.DropFirstReplies = static_cast<int>(NumberIn(arg, value(), 0, 1000000));
         else if (arg == "--bad-checksum") c.BadChecksumBlocks = Addresses(arg, value());
         else if (arg == "--repeat") c.RepeatBlocks = Addresses(arg, value());
+        else if (arg == "--drop-write") c.DropWriteBlocks = Addresses(arg, value());
         else if (arg == "--split") c.SplitPieces = static_cast<int>(NumberIn(arg, value(), 1, 64));
         else if (arg == "--unplug-after") c.UnplugAfterBlocks = static_cast<int>(NumberIn(arg, value(), 0, 1000000));
         else if (arg == "--verbose") { flag(); o.verbose = true; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "document/Codecs.h"
 #include "settings/CableReport.h"
@@ -133,6 +134,23 @@ void LinkEngine::WriteToRadio()
 {
     if (!ConfirmSession(kCommWrite, kMsgConfirmWrite)) return;
     DocumentToImage(ctx_.Doc, image_);
+    ui_.OpenProgress(*this);
+}
+
+void LinkEngine::ReadBack()
+{
+    if (Active()) return;
+    Kind() = kCommRead;
+    ReadState() = 0;
+    WriteState() = 0;
+    receiving_ = false;
+    if (!OpenLinkPort()) {
+        Kind() = kCommIdle;
+        return;
+    }
+    port_.Close();
+    PrepareImage(image_);
+    readBack_ = true;
     ui_.OpenProgress(*this);
 }
 
@@ -660,7 +678,8 @@ void LinkEngine::EndSession(bool success)
     timer_.Stop();
     if (port_.IsOpen()) port_.Close();
     if (kind == kCommRead || kind == kCommWrite) ui_.CloseProgress();
-    if (success) {
+    const bool readBack = std::exchange(readBack_, false);
+    if (success && !readBack) {
         if (kind == kCommRead) {
             ui_.ReadSucceeded();
         } else if (kind == kCommRadioInfo) {

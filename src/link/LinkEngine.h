@@ -57,6 +57,10 @@ public:
     void ReadFromRadio();
     void WriteToRadio();
     void ReadRadioInfo();
+    // Reads the memory again without a question before or a message after,
+    // and without it becoming the document: the caller compares Image() with
+    // what it wrote once the session ended well.
+    void ReadBack();
     // Called when the progress window opens: opens the port and sends the
     // program-mode request.
     void StartTransfer();
@@ -144,6 +148,7 @@ private:
     int identRetries_ = 3;
     int promptDepth_ = 0;   // >0 while a message or dialog of the engine is open
     bool portLost_ = false; // the device went away while a box was open
+    bool readBack_ = false;
 
     // Port search.
     int searchSavedKind_ = 0;

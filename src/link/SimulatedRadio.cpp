@@ -96,7 +96,8 @@ void FillInformationArea(SimMemory& memory)
 SimulatedRadio::SimulatedRadio(SimRadioConfig config)
     : config_(std::move(config)),
       badChecksumsLeft_(config_.BadChecksumBlocks),
-      repeatsLeft_(config_.RepeatBlocks)
+      repeatsLeft_(config_.RepeatBlocks),
+      dropsLeft_(config_.DropWriteBlocks)
 {
     memory_.fill(0xFF);
     FillInformationArea(memory_);
@@ -254,6 +255,7 @@ std::optional<Bytes> SimulatedRadio::WriteBlock(const Bytes& request, int addres
     }
     if (repeatsLeft_.erase(address) > 0) return Bytes{kRepeat};
     if (!TakeBlockTurn()) return std::nullopt;
+    if (dropsLeft_.erase(address) > 0) return Bytes{kAck};
     std::copy(request.begin() + 4, request.begin() + 4 + kBlock, memory_.begin() + address);
     return Bytes{kAck};
 }

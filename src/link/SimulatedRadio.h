@@ -31,6 +31,7 @@ struct SimRadioConfig {
     int DropFirstReplies = 0;           // the first N replies are lost
     std::set<int> BadChecksumBlocks;    // the first read of each of these blocks answers a wrong checksum
     std::set<int> RepeatBlocks;         // the first write of each is answered 0A and not stored
+    std::set<int> DropWriteBlocks;      // the first write of each is acknowledged but silently not stored
     int SplitPieces = 1;                // every reply arrives in this many pieces
     int UnplugAfterBlocks = -1;         // the radio goes away once this many blocks were served; -1 never
 };
@@ -98,6 +99,7 @@ private:
     int repliesMade_ = 0;
     std::set<int> badChecksumsLeft_;
     std::set<int> repeatsLeft_;
+    std::set<int> dropsLeft_;
     std::vector<std::string> requests_;
     std::vector<std::string> violations_;
     std::function<void(const SimEvent&)> logger_;

@@ -37,7 +37,7 @@ CurrentLanguage=1
 1=$WORK/radio
 INI
 
-XDG_CONFIG_HOME="$WORK/config" "$APP/kvcps" > "$WORK/app.log" 2>&1 &
+XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data" "$APP/kvcps" > "$WORK/app.log" 2>&1 &
 PIDS+=($!)
 WID=""
 for _ in $(seq 100); do

@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -1602,6 +1603,165 @@ TEST(MainWindow, QtsOwnTextsFollowTheLanguage)
     ChooseLanguage(rig, 0);
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
     EXPECT_NE(QLocale().language(), QLocale::Chinese);
+}
+
+
+// ---- backups and verified writes ---------------------------------------------------
+
+// Backups of the windows made meanwhile go to a folder of the test's own.
+class BackupsIn {
+public:
+    explicit BackupsIn(const std::string& dataHome)
+    {
+        if (const char* was = std::getenv("XDG_DATA_HOME")) previous_ = was;
+        setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    }
+    ~BackupsIn()
+    {
+        if (previous_.empty()) unsetenv("XDG_DATA_HOME");
+        else setenv("XDG_DATA_HOME", previous_.c_str(), 1);
+    }
+
+private:
+    std::string previous_;
+};
+
+TEST(MainWindowSafety, VerifyAfterWritingIsRememberedAndNamesWhatTheRadioLost)
+{
+    kv::SimRadioConfig config;
+    config.DropWriteBlocks = {0x0000};  // channels 1
+    Rig rig(config);
+    BackupsIn backups(rig.dir.File("data"));
+    {
+        frmMain& first = rig.Show();
+        QAction* verify = first.Action(QStringLiteral("mnuVerifyAfterWrite"));
+        ASSERT_NE(verify, nullptr);
+        EXPECT_TRUE(verify->isCheckable());
+        EXPECT_FALSE(verify->isChecked());
+        verify->trigger();
+        rig.w.reset();
+    }
+    frmMain& w = rig.Show();
+    ASSERT_TRUE(w.Action(QStringLiteral("mnuVerifyAfterWrite"))->isChecked());
+    rig.Modify();
+    const kv::DocumentState before = rig.ctx->Doc;
+    int progressWindows = 0;
+    QString lastCaption;
+    QTimer watch;
+    QPointer<QWidget> seen;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->objectName() == QStringLiteral("FrmProgress") && modal != seen) {
+            seen = modal;
+            ++progressWindows;
+        }
+        if (modal && modal->objectName() == QStringLiteral("FrmProgress")) lastCaption = modal->windowTitle();
+    });
+    watch.start(1);
+
+    rig.Trigger("mnuWriteToRadio");
+    ASSERT_TRUE(WaitFor([&] { return rig.prompt.ids.size() == 3; }));
+
+    EXPECT_EQ(rig.prompt.ids, (Ids{9005, 9010, kv::kMsgVerifyDiffers}));
+    EXPECT_NE(rig.prompt.messages.back().text.find("Channel 1"), std::string::npos) << rig.prompt.messages.back().text;
+    EXPECT_EQ(progressWindows, 2);
+    EXPECT_EQ(lastCaption, LangQ(rig.ctx->Lang, kv::kVerifyCaptionText));
+    EXPECT_FALSE(w.Engine().Active());
+    EXPECT_EQ(rig.ctx->Doc.RadioData, before.RadioData);
+    EXPECT_TRUE(w.Commands().IsModified());
+
+    // Unchecked: a write alone.
+    w.Action(QStringLiteral("mnuVerifyAfterWrite"))->trigger();
+    rig.prompt.ids.clear();
+    rig.Trigger("mnuWriteToRadio");
+    ASSERT_TRUE(WaitFor([&] { return rig.prompt.ids.size() == 2; }));
+    QTest::qWait(50);
+    EXPECT_EQ(rig.prompt.ids, (Ids{9005, 9010}));
+}
+
+TEST(MainWindowSafety, BackupsWindowListsTheCopiesAndOpensOneAsNewData)
+{
+    Rig rig;
+    BackupsIn backups(rig.dir.File("data"));
+    frmMain& w = rig.Show();
+    rig.Mark();
+    const kv::RadioDataRec written = rig.ctx->Doc.RadioData;
+    rig.Trigger("mnuWriteToRadio");
+    ASSERT_TRUE(WaitFor([&] { return rig.prompt.ids.size() == 2; }));
+    rig.Trigger("NewFile");
+    ASSERT_TRUE(rig.WaitNewDoc());
+    ASSERT_FALSE(rig.Marked());
+
+    WhenModal choose(QStringLiteral("FrmBackups"), [&](QDialog& d) {
+        auto* list = kvtest::Child<QTreeWidget>(d, QStringLiteral("lstBackups"));
+        ASSERT_EQ(list->topLevelItemCount(), 1);
+        EXPECT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("KV-720"));
+        EXPECT_EQ(list->topLevelItem(0)->text(3), LangQ(rig.ctx->Lang, 9177));
+        EXPECT_EQ(list->topLevelItem(0)->text(4).toInt(), w.Backups().List().front().Channels);
+        ClickButton(d, "CommandOpen");
+    });
+    rig.Trigger("mnuFileBackups");
+
+    EXPECT_EQ(choose.seen, 1);
+    EXPECT_TRUE(rig.Marked());
+    EXPECT_EQ(rig.ctx->Doc.RadioData.Channels, written.Channels);
+    EXPECT_TRUE(rig.ctx->Doc.Untitled);
+    EXPECT_EQ(rig.TitleFile(), "new.dat");
+    EXPECT_FALSE(w.Commands().IsModified());
+    rig.ExpectOnlyTheTableShowingTheDocument();
+}
+
+TEST(MainWindowSafety, ABackupThatCannotBeWrittenIsToldInTheStatusBarAndTheWriteGoesOn)
+{
+    Rig rig;
+    rig.dir.Write("blocked", "a file where the folder would go");
+    BackupsIn backups(rig.dir.File("blocked"));
+    frmMain& w = rig.Show();
+
+    rig.Trigger("mnuWriteToRadio");
+    ASSERT_TRUE(WaitFor([&] { return rig.prompt.ids.size() == 2; }));
+
+    EXPECT_EQ(rig.prompt.ids, (Ids{9005, 9010}));
+    EXPECT_EQ(rig.radio.LastRequestText(), "END");
+    EXPECT_TRUE(w.statusBar()->currentMessage().startsWith(LangQ(rig.ctx->Lang, kv::kMsgBackupFailed)))
+        << w.statusBar()->currentMessage().toStdString();
+}
+
+TEST(MainWindowSafety, BackupsScreenshots)
+{
+    const char* folder = std::getenv("KVCPS_SCREENSHOTS");
+    if (!folder) GTEST_SKIP() << "set KVCPS_SCREENSHOTS to a folder to save them";
+    Rig rig;
+    BackupsIn backups(rig.dir.File("data"));
+    frmMain& w = rig.Show();
+    for (int i = 0; i < 3; ++i) {
+        rig.Trigger("mnuWriteToRadio");
+        ASSERT_TRUE(WaitFor([&] { return rig.prompt.ids.size() == 2; }));
+        rig.prompt.ids.clear();
+        rig.Answer({PromptAnswer::Ok});
+        rig.Trigger("mnuReadFromRadio");
+        rig.prompt.ids.clear();
+        QTest::qWait(1100);  // one second apart
+    }
+    for (const int language : {1, 2}) {
+        kv::SetLanguageNumber(rig.ctx->Lang, language);
+        WhenModal shot(QStringLiteral("FrmBackups"), [&](QDialog& d) {
+            QTest::qWait(100);
+            d.grab().save(QString::fromLatin1(folder) + (language == 1 ? "/backups-en.png" : "/backups-zh.png"));
+            d.reject();
+        });
+        rig.Trigger("mnuFileBackups");
+        EXPECT_EQ(shot.seen, 1);
+        w.ApplyMainCaptions();
+        for (const char* name : {"mnuFile", "mnuProgram"}) {
+            auto* menu = w.menuBar()->findChild<QMenu*>(QString::fromLatin1(name));
+            menu->popup(w.mapToGlobal(QPoint(0, 0)));
+            QTest::qWait(100);
+            menu->grab().save(QStringLiteral("%1/%2-%3.png").arg(QString::fromLatin1(folder), QString::fromLatin1(name),
+                                                                  language == 1 ? QStringLiteral("en") : QStringLiteral("zh")));
+            menu->close();
+        }
+    }
 }
 
 }  // namespace

@@ -4,11 +4,18 @@
 
 #include <QApplication>
 #include <cstdlib>
+#include <filesystem>
 
 int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Backups of the sessions the tests run go to a folder of their own, not the user's.
+    char dataHome[] = "/tmp/kvcps-widget-data-XXXXXX";
+    if (mkdtemp(dataHome)) setenv("XDG_DATA_HOME", dataHome, 1);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    std::error_code ec;
+    std::filesystem::remove_all(dataHome, ec);
+    return result;
 }

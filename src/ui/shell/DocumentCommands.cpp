@@ -106,6 +106,28 @@ void DocumentCommands::OpenDocument()
     main_.Undo().Reset();
 }
 
+void DocumentCommands::OpenBackup(const std::string& path)
+{
+    if (IsModified()) {
+        const auto a = kv::ShowMessage(ctx_.Services(), kMsgSaveChanges, kv::PromptButtons::YesNoCancel,
+                                       kv::PromptIcon::Warning);
+        if (a == kv::PromptAnswer::Cancel) return;
+        if (a == kv::PromptAnswer::Yes && !SaveBeforeReplacing()) return;
+    }
+    main_.CloseCurAllWindows();
+    kv::DataFileEnv env = ctx_.FileEnv();
+    const bool opened = kv::OpenDataFile(env, ctx_.Doc, path);
+    if (opened) {
+        ctx_.Doc.FileName = "new.dat";
+        ctx_.Doc.Untitled = true;
+        main_.Views().ShowSingleView(kChannelTableView);
+    }
+    main_.ShowMainTxt();
+    if (!opened) return;
+    main_.Change_Language();
+    main_.Area()->cascadeSubWindows();
+}
+
 bool DocumentCommands::mnuFileSave_Click()
 {
     if (ctx_.Doc.Untitled) return mnuFileSaveAs_Click();

@@ -28,6 +28,9 @@ public:
     void LoadNewDoc();             // closes the views, builds the document on a short delay
     void LoadNewDoc2();            // the first document, at once
     void mnuFileOpen_Click();
+    // Opens a backup through the Open command's steps, as an untitled
+    // document: saving it asks for a new name and never touches the backup.
+    void OpenBackup(const std::string& path);
     bool mnuFileSave_Click();      // false when nothing was saved
     bool mnuFileSaveAs_Click();
     // The closing flow's question; false when the user cancelled the close.

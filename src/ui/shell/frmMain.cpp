@@ -30,6 +30,7 @@
 #include "ui/shell/FrmCableDoctor.h"
 #include "ui/shell/FrmSetComm.h"
 #include "ui/shell/FrmSetLanguage.h"
+#include "ui/shell/FrmBackups.h"
 #include "ui/shell/GuiLinkUi.h"
 #include "ui/shell/HelpBrowser.h"
 #include "ui/shell/QtTranslations.h"
@@ -116,7 +117,11 @@ frmMain::frmMain(kv::AppContext& ctx, kv::SerialPort& port, kv::OneShotTimer& wa
     views_ = std::make_unique<ViewRegistry>(*area_);
     commands_ = std::make_unique<DocumentCommands>(ctx_, *this);
     linkUi_ = std::make_unique<GuiLinkUi>(ctx_, *this);
-    engine_ = std::make_unique<kv::LinkEngine>(ctx_, port_, waitTimer, *linkUi_);
+    backups_ = std::make_unique<kv::BackupStore>(kv::UserBackups(ctx_));
+    safe_ = std::make_unique<kv::SafeTransfer>(ctx_, *linkUi_, *backups_);
+    // A backup that cannot be written is told beside the work, never in the way of it.
+    safe_->BackupProblem = [this](const std::string& text) { statusBar()->showMessage(ToQ(text), 30000); };
+    engine_ = std::make_unique<kv::LinkEngine>(ctx_, port_, waitTimer, *safe_);
 
     connect(pane_, &TreePane::closeRequested, this, [this] {
         pane_->hide();
@@ -141,7 +146,7 @@ frmMain::frmMain(kv::AppContext& ctx, kv::SerialPort& port, kv::OneShotTimer& wa
     waitSaveDataTimer_.setInterval(kWaitSaveDataMs);
     connect(&waitSaveDataTimer_, &QTimer::timeout, this, [this] {
         waitSaveDataTimer_.stop();
-        engine_->WriteToRadio();
+        WriteWithVerify();
     });
 
     // Opening: channel commands hidden, help shown, factory items only in factory mode.
@@ -272,6 +277,7 @@ void frmMain::BuildMenus()
         undo_->Run({kv::StepKind::Import, 0, {}}, [this] { csvCommands_->ImportChannels(); });
     });
     AddItem(file, QStringLiteral("mnuFileExportCh"), 10021, 107, none, [this] { csvCommands_->ExportChannels(); });
+    AddItem(file, QStringLiteral("mnuFileBackups"), 10031, 111, none, [this] { mnuFileBackups_Click(); });
     file->addSeparator();
     AddItem(file, QStringLiteral("mnuFilePrint"), 10005, 0, none, {});
     file->addSeparator();
@@ -348,6 +354,17 @@ void frmMain::BuildMenus()
             [this] { mnuWriteToRadio_Click(); });
     AddItem(program, QStringLiteral("MnuProPassWord"), 10303, 403, QKeySequence(Qt::CTRL | Qt::Key_P),
             [this] { MnuProPassWord_Click(); });
+    program->addSeparator();
+    QAction* verify = AddItem(program, QStringLiteral("mnuVerifyAfterWrite"), 10320, 410, none, {});
+    verify->setCheckable(true);
+    {
+        QSettings settings(QStringLiteral("kvcps"), SettingsApplicationName());
+        verify->setChecked(settings.value(QStringLiteral("Settings/VerifyAfterWrite"), false).toBool());
+    }
+    connect(verify, &QAction::toggled, this, [this](bool on) {
+        QSettings settings(QStringLiteral("kvcps"), SettingsApplicationName());
+        settings.setValue(QStringLiteral("Settings/VerifyAfterWrite"), on);
+    });
 
     QMenu* set = menu(QStringLiteral("mnuSet"), 10400, 500);
     AddItem(set, QStringLiteral("mnuComm"), 10401, 501, none, [this] { mnuComm_Click(); });
@@ -658,6 +675,21 @@ void frmMain::mnuWriteToRadio_Click()
     if (hub_.detail) hub_.detail->CommitPendingEdit();
     CommitFmPresetEdit();
     waitSaveDataTimer_.start();
+}
+
+void frmMain::WriteWithVerify()
+{
+    engine_->WriteToRadio();
+    if (Action(QStringLiteral("mnuVerifyAfterWrite"))->isChecked() && safe_->WriteSucceeded())
+        safe_->StartVerify(*engine_);
+}
+
+void frmMain::mnuFileBackups_Click()
+{
+    SetSaveEditData();
+    if (hub_.detail) hub_.detail->CommitPendingEdit();
+    FrmBackups dialog(ctx_, *backups_, this);
+    if (dialog.exec() == QDialog::Accepted && !dialog.Chosen().empty()) commands_->OpenBackup(dialog.Chosen());
 }
 
 void frmMain::mnuComm_Click()

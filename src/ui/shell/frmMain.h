@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "link/LinkEngine.h"
+#include "session/SafeTransfer.h"
 #include "settings/AppContext.h"
 #include "ui/channels/ChannelCommands.h"
 #include "ui/channels/ChannelCsvCommands.h"
@@ -63,6 +64,8 @@ public:
 
     ViewRegistry& Views() { return *views_; }
     kv::LinkEngine& Engine() { return *engine_; }
+    kv::SafeTransfer& Safety() { return *safe_; }
+    kv::BackupStore& Backups() { return *backups_; }
     kv::AppContext& Context() { return ctx_; }
     DocumentCommands& Commands() { return *commands_; }
     UndoController& Undo() { return *undo_; }
@@ -100,6 +103,9 @@ private:
 
     void mnuReadFromRadio_Click();
     void mnuWriteToRadio_Click();
+    void mnuFileBackups_Click();
+    // The write, then (when chosen) its verification.
+    void WriteWithVerify();
     void MnuLocalInfo_Click();
     void mnuComm_Click();
     void mnuLanguage_Click();
@@ -123,6 +129,8 @@ private:
     std::unique_ptr<ViewRegistry> views_;
     std::unique_ptr<DocumentCommands> commands_;
     std::unique_ptr<GuiLinkUi> linkUi_;
+    std::unique_ptr<kv::BackupStore> backups_;
+    std::unique_ptr<kv::SafeTransfer> safe_;
     std::unique_ptr<kv::LinkEngine> engine_;
     std::unique_ptr<UndoController> undo_;
     std::map<QString, QAction*> actions_;
