@@ -126,6 +126,7 @@ void DocumentCommands::OpenBackup(const std::string& path)
     if (!opened) return;
     main_.Change_Language();
     main_.Area()->cascadeSubWindows();
+    main_.Undo().Reset();
 }
 
 bool DocumentCommands::mnuFileSave_Click()
