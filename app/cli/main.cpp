@@ -89,7 +89,8 @@ const char* const kReadHelp =
     "  --password PW  the programming password, used when the radio asks for one\n"
     "  --yes          accepted for symmetry with write (a read asks no band question)\n"
     "Progress is shown on stderr. When the radio does not answer on PORT, the other\n"
-    "ports and line settings are searched; a setting found is kept in mysetup.ini.\n";
+    "ports and line settings are searched; a setting found is used for this read\n"
+    "only (the command line changes no settings of the program).\n";
 
 const char* const kWriteHelp =
     "Usage: kvcps-cli write --port PORT [--password PW] [--yes] [--verify] FILE.dat\n"
@@ -137,9 +138,11 @@ struct Cli {
 
     Cli()
     {
+        // The command line leaves the first run, the language and the port
+        // choice to the GUI: it reads the settings and writes none.
         kv::StartUpEnv env{prompt, views, kv::RealFileSystem(), kv::SystemClock(), &process,
                            kv::ExecutablePath(), kv::SystemLocaleName()};
-        ctx = kv::StartUp(env);
+        ctx = kv::StartUp(env, kv::SettingsWrites::None);
         prompt.errorShown = false;  // start-up problems never stop the program
     }
 

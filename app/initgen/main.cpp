@@ -119,7 +119,7 @@ int main(int argc, char** argv)
     kv::ViewNotifier views;
     kv::Language language;
     kv::VersionTable versions = kv::ShippedVersionTable();
-    kv::DataFileEnv env{kv::CoreServices{prompt, views, language}, kv::RealFileSystem(), versions, "", "", nullptr, {}};
+    kv::DataFileEnv env{kv::CoreServices{prompt, views, language}, kv::RealFileSystem(), versions, "", "", nullptr, {}, {}};
     kv::DocumentState doc;
     kv::LinkSession link;
 

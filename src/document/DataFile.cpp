@@ -82,11 +82,14 @@ bool CheckFileTag(DataFileEnv& env, DocumentState& doc, const std::string& path)
         if (!env.versions.HandlerOf(tag)) {
             ShowMessage(env.services, 9063, PromptButtons::Ok, PromptIcon::Error);
         } else {
-            const bool started =
-                env.process && SwitchToVersion(env.services, env.versions, env.rootFolder, env.programName, tag,
-                                               *env.process, env.closePort ? env.closePort : [] {});
+            const auto beforeLeaving = [&] { return !env.beforeHandOver || env.beforeHandOver(path); };
+            const HandOver result =
+                env.process ? SwitchToVersion(env.services, env.versions, env.rootFolder, env.programName, tag,
+                                              *env.process, env.closePort, beforeLeaving)
+                            : HandOver::NotStarted;
             // The hand-over ends this process; getting here means it could not start.
-            if (!started) ShowMessage(env.services, kMsgFileError, PromptButtons::Ok, PromptIcon::Error);
+            if (result == HandOver::NotStarted)
+                ShowMessage(env.services, kMsgFileError, PromptButtons::Ok, PromptIcon::Error);
         }
     }
     doc.RadioDataTmp.FileTag = doc.RadioData.FileTag;
@@ -116,8 +119,16 @@ bool SaveDataFile(DataFileEnv& env, DocumentState& doc, const std::string& path)
     const auto previousTestTmp = doc.Factory.TestDataTmp;
     CommitToTmp(doc);
 
-    bool ok = WriteRecordFile(env.fs, path, doc.RadioDataTmp);
-    if (ok && doc.Factory.TestMode) ok = SaveCompanion(env.fs, path, doc.Factory);
+    // The companion first: a failure there leaves both old files, so a new
+    // data file never sits beside stale test data unreported. When the data
+    // file then fails, the old companion is put back where it can be.
+    const bool withCompanion = doc.Factory.TestMode;
+    const std::string companion = CompanionPath(path);
+    const auto oldCompanion =
+        withCompanion && env.fs.Exists(companion) ? env.fs.Read(companion) : std::optional<Bytes>();
+    const bool companionOk = !withCompanion || SaveCompanion(env.fs, path, doc.Factory);
+    const bool ok = companionOk && WriteRecordFile(env.fs, path, doc.RadioDataTmp);
+    if (!ok && withCompanion && companionOk && oldCompanion) env.fs.WriteReplacing(companion, *oldCompanion);
     if (!ok) {
         doc.RadioDataTmp = previousTmp;
         doc.Factory.TestDataTmp = previousTestTmp;

@@ -29,9 +29,15 @@ void WriteChannelDefaults(DocumentState& doc, ViewNotifier& views)
 {
     RadioDataRec& d = doc.RadioData;
     d.ChCount = 0;
+    // Each append reconciles the channel references; with only the VFO entry
+    // there the work channel would move to it and stay there. The references
+    // are settled once, when both channels exist.
+    const Integer workCh = d.OptFeatures.WorkCh;
     const std::string mid = FormatFreq((doc.Model.BandLow + doc.Model.BandHigh) / 2);
     AppendChannel(d, doc.Model, views, kVfoChannel, mid);
     AppendChannel(d, doc.Model, views, 1, mid);
+    d.OptFeatures.WorkCh = workCh;
+    ReconcileChannelRefs(d, views);
 }
 
 TestFreqRec Pair(const ModelState& model, double f1, double f2)

@@ -497,7 +497,7 @@ bool LinkEngine::CheckRadioModel()
         const PromptAnswer a = ShowText(Services(), 9062, question, PromptButtons::YesNo, PromptIcon::Question);
         if (a == PromptAnswer::Yes && ctx_.Process)
             SwitchToVersion(Services(), ctx_.Versions, ctx_.Paths.RootFolder, ctx_.Paths.ProgramName, ident_.Firmware,
-                            *ctx_.Process, [this] { port_.Close(); });
+                            *ctx_.Process, [this] { port_.Close(); }, [this] { return ctx_.ReadyToHandOver(); });
         --promptDepth_;
         return false;
     }
@@ -818,13 +818,7 @@ void LinkEngine::EndPortSearch()
 
 void LinkEngine::SaveLinkSettings(int port, int handshake, int stopBits)
 {
-    ctx_.Setup.comPort = port;
-    ctx_.Setup.Handshaking = handshake;
-    ctx_.Setup.StopBit = stopBits;
-    const std::string path = ctx_.Paths.MySetup();
-    WriteSetupInt(path, "comPort", port);
-    WriteSetupInt(path, "Handshaking", handshake);
-    WriteSetupInt(path, "StopBit", stopBits);
+    ctx_.StorePortSettings(port, handshake, stopBits);
     ui_.LinkSettingsSaved(port);
 }
 

@@ -129,32 +129,18 @@ std::string ValueOf(std::string_view line, std::size_t maxChars)
     return CutChars(Trim(value), maxChars);
 }
 
-std::optional<Parsed> ReadParsed(const std::string& path)
+std::optional<Parsed> ReadParsed(const FileSystem& fs, const std::string& path)
 {
-    const auto bytes = RealFileSystem().Read(path);
+    const auto bytes = fs.Read(path);
     if (!bytes) return std::nullopt;
     return Split(std::string(bytes->begin(), bytes->end()));
 }
 
-}  // namespace
-
-std::string ReadProfileText(const std::string& path, std::string_view section, std::string_view key,
-                            std::string_view defaultText, std::size_t maxChars)
-{
-    const auto parsed = ReadParsed(path);
-    const auto at = parsed ? FindKey(parsed->lines, section, key) : std::nullopt;
-    if (!at) return CutChars(defaultText, maxChars);
-    return ValueOf(parsed->lines[*at].text, maxChars);
-}
-
-std::map<std::string, std::string> ReadProfileSection(const std::string& path, std::string_view section,
-                                                      std::size_t maxChars)
+std::map<std::string, std::string> SectionOf(const Parsed& parsed, std::string_view section, std::size_t maxChars)
 {
     std::map<std::string, std::string> values;
-    const auto parsed = ReadParsed(path);
-    if (!parsed) return values;
     bool inSection = false;
-    for (const Line& line : parsed->lines) {
+    for (const Line& line : parsed.lines) {
         if (const auto name = SectionName(line.text)) {
             inSection = SameName(*name, section);
             continue;
@@ -169,10 +155,46 @@ std::map<std::string, std::string> ReadProfileSection(const std::string& path, s
     return values;
 }
 
-bool WriteProfileText(const std::string& path, std::string_view section, std::string_view key,
+}  // namespace
+
+std::string ReadProfileText(const FileSystem& fs, const std::string& path, std::string_view section,
+                            std::string_view key, std::string_view defaultText, std::size_t maxChars)
+{
+    const auto parsed = ReadParsed(fs, path);
+    const auto at = parsed ? FindKey(parsed->lines, section, key) : std::nullopt;
+    if (!at) return CutChars(defaultText, maxChars);
+    return ValueOf(parsed->lines[*at].text, maxChars);
+}
+
+std::map<std::string, std::string> ReadProfileSection(const FileSystem& fs, const std::string& path,
+                                                      std::string_view section, std::size_t maxChars)
+{
+    const auto parsed = ReadParsed(fs, path);
+    if (!parsed) return {};
+    return SectionOf(*parsed, section, maxChars);
+}
+
+std::map<std::string, std::string> ProfileSectionOf(std::string_view content, std::string_view section,
+                                                    std::size_t maxChars)
+{
+    return SectionOf(Split(content), section, maxChars);
+}
+
+std::string ReadProfileText(const std::string& path, std::string_view section, std::string_view key,
+                            std::string_view defaultText, std::size_t maxChars)
+{
+    return ReadProfileText(RealFileSystem(), path, section, key, defaultText, maxChars);
+}
+
+std::map<std::string, std::string> ReadProfileSection(const std::string& path, std::string_view section,
+                                                      std::size_t maxChars)
+{
+    return ReadProfileSection(RealFileSystem(), path, section, maxChars);
+}
+
+bool WriteProfileText(FileSystem& fs, const std::string& path, std::string_view section, std::string_view key,
                       std::string_view text)
 {
-    FileSystem& fs = RealFileSystem();
     std::string content;
     if (fs.Exists(path)) {
         const auto bytes = fs.Read(path);

@@ -40,10 +40,16 @@ struct AppContext {
     const Clock* Calendar = nullptr;
     ProcessControl* Process = nullptr;
     std::function<void()> ClosePort;
+    // Set by the GUI: before a hand-over to another program version, the
+    // closing flow's question about a modified document (never saving it over
+    // keepFile, the file handed over) and the settings a normal exit writes.
+    // False keeps the program running. Unset (command line): nothing to do.
+    std::function<bool(const std::string& keepFile)> BeforeHandOver;
 
     AppPaths Paths;
     Language Lang;
     SetupSettings Setup;
+    SettingsWrites Writes = SettingsWrites::Write;
     VersionTable Versions;
     CapabilityFlags Capabilities{};
     BatchItemFlags BatchItems{};
@@ -59,8 +65,13 @@ struct AppContext {
     CoreServices Services() const { return CoreServices{*Prompt, *Views, Lang}; }
     DataFileEnv FileEnv() const
     {
-        return DataFileEnv{Services(), *Files, Versions, Paths.RootFolder, Paths.ProgramName, Process, ClosePort};
+        return DataFileEnv{Services(), *Files,     Versions,      Paths.RootFolder,
+                           Paths.ProgramName, Process, ClosePort, BeforeHandOver};
     }
+    bool ReadyToHandOver() const { return !BeforeHandOver || BeforeHandOver({}); }
+    // Takes a port setting for this run and keeps it in mysetup.ini, unless
+    // the run writes no settings.
+    void StorePortSettings(int port, int handshake, int stopBits);
     // A new document for the current model and band (keepAll: the Init command).
     void BuildDefaultDocument(bool keepAll);
 };

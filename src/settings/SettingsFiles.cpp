@@ -9,9 +9,9 @@ namespace kv {
 
 namespace {
 
-std::string SetupText(const std::string& path, std::string_view key)
+std::string SetupText(const FileSystem& fs, const std::string& path, std::string_view key)
 {
-    return std::string(TrimBlanks(ReadProfileText(path, kSetupSection, key, {}, kSetupTextMaxChars)));
+    return std::string(TrimBlanks(ReadProfileText(fs, path, kSetupSection, key, {}, kSetupTextMaxChars)));
 }
 
 // "0" is false and any other number true; the words True and False are taken as well.
@@ -68,21 +68,28 @@ std::optional<std::int16_t> ParseInt16(std::string_view text)
     return value;
 }
 
+std::optional<std::int16_t> ReadProfileInt16(const FileSystem& fs, const std::string& path,
+                                             std::string_view section, std::string_view key)
+{
+    return ParseInt16(ReadProfileText(fs, path, section, key, {}, kSetupTextMaxChars));
+}
+
 std::optional<std::int16_t> ReadProfileInt16(const std::string& path, std::string_view section,
                                              std::string_view key)
 {
-    return ParseInt16(ReadProfileText(path, section, key, {}, kSetupTextMaxChars));
+    return ReadProfileInt16(RealFileSystem(), path, section, key);
 }
 
-std::vector<std::string> ReadSetupSettings(const std::string& mysetupPath, SetupSettings& setup)
+std::vector<std::string> ReadSetupSettings(const FileSystem& fs, const std::string& mysetupPath,
+                                           SetupSettings& setup)
 {
     std::vector<std::string> bad;
-    if (const auto v = ParseBool(SetupText(mysetupPath, "IsFirstRun")))
+    if (const auto v = ParseBool(SetupText(fs, mysetupPath, "IsFirstRun")))
         setup.IsFirstRun = *v;
     else
         bad.emplace_back("IsFirstRun");
     const auto readInt = [&](std::string_view key, int& target) {
-        if (const auto v = ReadProfileInt16(mysetupPath, kSetupSection, key))
+        if (const auto v = ReadProfileInt16(fs, mysetupPath, kSetupSection, key))
             target = *v;
         else
             bad.emplace_back(key);
@@ -94,18 +101,18 @@ std::vector<std::string> ReadSetupSettings(const std::string& mysetupPath, Setup
     return bad;
 }
 
-bool WriteSetupInt(const std::string& mysetupPath, std::string_view key, int value)
+bool WriteSetupInt(FileSystem& fs, const std::string& mysetupPath, std::string_view key, int value)
 {
-    return WriteProfileText(mysetupPath, kSetupSection, key, std::to_string(value));
+    return WriteProfileText(fs, mysetupPath, kSetupSection, key, std::to_string(value));
 }
 
-bool WriteSetupSettings(const std::string& mysetupPath, const SetupSettings& setup)
+bool WriteSetupSettings(FileSystem& fs, const std::string& mysetupPath, const SetupSettings& setup)
 {
-    bool ok = WriteProfileText(mysetupPath, kSetupSection, "IsFirstRun", setup.IsFirstRun ? "1" : "0");
-    ok = WriteSetupInt(mysetupPath, "comPort", setup.comPort) && ok;
-    ok = WriteSetupInt(mysetupPath, "Handshaking", setup.Handshaking) && ok;
-    ok = WriteSetupInt(mysetupPath, "StopBit", setup.StopBit) && ok;
-    ok = WriteSetupInt(mysetupPath, "CurrentLanguage", setup.CurrentLanguage) && ok;
+    bool ok = WriteProfileText(fs, mysetupPath, kSetupSection, "IsFirstRun", setup.IsFirstRun ? "1" : "0");
+    ok = WriteSetupInt(fs, mysetupPath, "comPort", setup.comPort) && ok;
+    ok = WriteSetupInt(fs, mysetupPath, "Handshaking", setup.Handshaking) && ok;
+    ok = WriteSetupInt(fs, mysetupPath, "StopBit", setup.StopBit) && ok;
+    ok = WriteSetupInt(fs, mysetupPath, "CurrentLanguage", setup.CurrentLanguage) && ok;
     return ok;
 }
 
@@ -116,46 +123,47 @@ void SetLanguageNumber(Language& language, int number)
     if (number == kChinese) language.FileName = "chinese.ini";
 }
 
-void LoadSetupAtStartup(const std::string& mysetupPath, SetupSettings& setup, Language& language)
+void LoadSetupAtStartup(FileSystem& fs, const std::string& mysetupPath, SetupSettings& setup, Language& language,
+                        SettingsWrites writes)
 {
     const int localeLanguage = language.Number;
     setup.CurrentLanguage = localeLanguage;
-    const std::vector<std::string> bad = ReadSetupSettings(mysetupPath, setup);
+    const std::vector<std::string> bad = ReadSetupSettings(fs, mysetupPath, setup);
     const auto wasBad = [&](std::string_view key) {
         for (const auto& k : bad)
             if (k == key) return true;
         return false;
     };
+    const bool write = writes == SettingsWrites::Write;
+    const auto writeInt = [&](std::string_view key, int value) {
+        if (write) WriteSetupInt(fs, mysetupPath, key, value);
+    };
 
     if (setup.IsFirstRun) {
         setup.IsFirstRun = false;
-        WriteProfileText(mysetupPath, kSetupSection, "IsFirstRun", "0");
+        writeInt("IsFirstRun", 0);
         setup.CurrentLanguage = localeLanguage;
     } else {
-        if (wasBad("IsFirstRun")) WriteProfileText(mysetupPath, kSetupSection, "IsFirstRun", "0");
+        if (wasBad("IsFirstRun")) writeInt("IsFirstRun", 0);
         // A missing CurrentLanguage leaves the locale's choice (set before reading).
         SetLanguageNumber(language, setup.CurrentLanguage);
     }
-    if (wasBad("Handshaking")) WriteSetupInt(mysetupPath, "Handshaking", setup.Handshaking);
-    if (wasBad("StopBit")) WriteSetupInt(mysetupPath, "StopBit", setup.StopBit);
-    WriteSetupInt(mysetupPath, "comPort", setup.comPort);
-    WriteSetupInt(mysetupPath, "CurrentLanguage", setup.CurrentLanguage);
+    if (wasBad("Handshaking")) writeInt("Handshaking", setup.Handshaking);
+    if (wasBad("StopBit")) writeInt("StopBit", setup.StopBit);
+    writeInt("comPort", setup.comPort);
+    writeInt("CurrentLanguage", setup.CurrentLanguage);
 }
 
 bool LoadFlagFiles(const FileSystem& fs, const std::string& appFolder, CapabilityFlags& capabilities,
                    BatchItemFlags& batchItems)
 {
-    CapabilityFlags caps{};
-    BatchItemFlags batch{};
-    if (ReadFlags(fs, JoinPath(appFolder, std::string(kSettingFileName)), caps) &&
-        ReadFlags(fs, JoinPath(appFolder, std::string(kBatchFunFileName)), batch)) {
-        capabilities = caps;
-        batchItems = batch;
-        return true;
-    }
-    capabilities.fill(0);
-    batchItems.fill(1);
-    return false;
+    // One file's failure must not reset the other's flags: the next exit
+    // would write the defaults back over a capability the radio reported.
+    const bool capsRead = ReadFlags(fs, JoinPath(appFolder, std::string(kSettingFileName)), capabilities);
+    if (!capsRead) capabilities.fill(0);
+    const bool batchRead = ReadFlags(fs, JoinPath(appFolder, std::string(kBatchFunFileName)), batchItems);
+    if (!batchRead) batchItems.fill(1);
+    return capsRead && batchRead;
 }
 
 bool SaveCapabilityFlags(FileSystem& fs, const std::string& appFolder, const CapabilityFlags& capabilities)

@@ -40,30 +40,38 @@ std::string VersionIniPath(const std::string& rootFolder);   // <root>/Version.i
 std::optional<std::int16_t> ParseInt16(std::string_view text);
 // A 16-bit integer value of an initialisation file (511 characters, stripped);
 // nothing when the key is missing or not such a number.
+std::optional<std::int16_t> ReadProfileInt16(const FileSystem& fs, const std::string& path,
+                                             std::string_view section, std::string_view key);
 std::optional<std::int16_t> ReadProfileInt16(const std::string& path, std::string_view section,
                                              std::string_view key);
 
 // Reads the five keys of section "language". A key that is missing or not a
 // number keeps the value set before; the names of those keys are returned.
-std::vector<std::string> ReadSetupSettings(const std::string& mysetupPath, SetupSettings& setup);
-bool WriteSetupInt(const std::string& mysetupPath, std::string_view key, int value);
+std::vector<std::string> ReadSetupSettings(const FileSystem& fs, const std::string& mysetupPath,
+                                           SetupSettings& setup);
+bool WriteSetupInt(FileSystem& fs, const std::string& mysetupPath, std::string_view key, int value);
 // Writes all five keys.
-bool WriteSetupSettings(const std::string& mysetupPath, const SetupSettings& setup);
+bool WriteSetupSettings(FileSystem& fs, const std::string& mysetupPath, const SetupSettings& setup);
 
 // 1 selects english.ini, 2 chinese.ini; any other number is kept while the
 // file name stays as it was.
 void SetLanguageNumber(Language& language, int number);
+
+enum class SettingsWrites { Write, None };
 
 // The mysetup.ini steps of start-up. Reads the settings; on the first run
 // writes IsFirstRun=0 and keeps the language chosen from the locale, otherwise
 // takes CurrentLanguage; then writes comPort and CurrentLanguage back. Keys that
 // were missing or not numbers are written with the values kept, so a damaged
 // or missing file is whole again afterwards. Write failures are ignored.
-void LoadSetupAtStartup(const std::string& mysetupPath, SetupSettings& setup, Language& language);
+// SettingsWrites::None makes the same choices and writes nothing (the command
+// line must leave the first run and the language to the GUI).
+void LoadSetupAtStartup(FileSystem& fs, const std::string& mysetupPath, SetupSettings& setup, Language& language,
+                        SettingsWrites writes = SettingsWrites::Write);
 
-// Reads Setting.ini and BatchFun.ini together: when either is missing, short or
-// unreadable, the capability flags all become 0 and the batch items all 1.
-// False on that fallback.
+// Reads Setting.ini and BatchFun.ini, each with its own default when it is
+// missing, short or unreadable: capability flags all 0, batch items all 1.
+// False when either file fell back.
 bool LoadFlagFiles(const FileSystem& fs, const std::string& appFolder, CapabilityFlags& capabilities,
                    BatchItemFlags& batchItems);
 bool SaveCapabilityFlags(FileSystem& fs, const std::string& appFolder, const CapabilityFlags& capabilities);

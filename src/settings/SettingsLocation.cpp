@@ -22,7 +22,7 @@ std::string UserConfigHome()
 bool PathWritable(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
 
 void ChooseSettingsFolders(FileSystem& fs, AppPaths& paths, const std::string& configHome,
-                           const FolderWritableCheck& writable)
+                           const FolderWritableCheck& writable, SettingsWrites writes)
 {
     paths.SettingsRoot = paths.RootFolder;
     paths.SettingsFolder = paths.AppFolder;
@@ -33,6 +33,13 @@ void ChooseSettingsFolders(FileSystem& fs, AppPaths& paths, const std::string& c
 
     const std::string root = JoinPath(configHome, "kvcps");
     const std::string folder = JoinPath(root, FileNameOf(paths.AppFolder));
+    if (writes == SettingsWrites::None) {
+        if (fs.Exists(MySetupPath(root))) {
+            paths.SettingsRoot = root;
+            paths.SettingsFolder = folder;
+        }
+        return;
+    }
     std::error_code ec;
     std::filesystem::create_directories(ParentFolder(MySetupPath(root)), ec);
     std::filesystem::create_directories(folder, ec);

@@ -25,7 +25,10 @@ bool PathWritable(const std::string& path);
 // Sets paths.SettingsRoot and paths.SettingsFolder from paths.RootFolder and
 // paths.AppFolder, and copies each installed file the user has no copy of yet.
 // With no configuration folder to use, the installation is used as before.
+// A run that writes no settings creates and copies nothing: it reads the
+// user's copies when they exist, otherwise the installed files.
 void ChooseSettingsFolders(FileSystem& fs, AppPaths& paths, const std::string& configHome,
-                           const FolderWritableCheck& writable = PathWritable);
+                           const FolderWritableCheck& writable = PathWritable,
+                           SettingsWrites writes = SettingsWrites::Write);
 
 }  // namespace kv

@@ -23,7 +23,19 @@ void AppContext::BuildDefaultDocument(bool keepAll)
     kv::BuildDefaultDocument(env, Doc, Link, Paths.AppFolder, Calendar->Today(), keepAll);
 }
 
-std::unique_ptr<AppContext> StartUp(const StartUpEnv& env)
+void AppContext::StorePortSettings(int port, int handshake, int stopBits)
+{
+    Setup.comPort = port;
+    Setup.Handshaking = handshake;
+    Setup.StopBit = stopBits;
+    if (Writes == SettingsWrites::None) return;
+    const std::string path = Paths.MySetup();
+    WriteSetupInt(*Files, path, "comPort", port);
+    WriteSetupInt(*Files, path, "Handshaking", handshake);
+    WriteSetupInt(*Files, path, "StopBit", stopBits);
+}
+
+std::unique_ptr<AppContext> StartUp(const StartUpEnv& env, SettingsWrites writes)
 {
     auto ctx = std::make_unique<AppContext>();
     ctx->Prompt = &env.prompt;
@@ -34,12 +46,12 @@ std::unique_ptr<AppContext> StartUp(const StartUpEnv& env)
     ctx->Paths.AppFolder = ParentFolder(env.executablePath);
     ctx->Paths.RootFolder = RootFolder(ctx->Paths.AppFolder);
     ctx->Paths.ProgramName = FileNameOf(env.executablePath);
-    ChooseSettingsFolders(env.fs, ctx->Paths, env.configHome, env.folderWritable);
+    ChooseSettingsFolders(env.fs, ctx->Paths, env.configHome, env.folderWritable, writes);
     ctx->Lang.AppFolder = ctx->Paths.AppFolder;
 
     // 1. Version table.
     ctx->Doc.RadioData.FileTag = kOwnVersion;
-    ctx->Versions = LoadVersionTable(VersionIniPath(ctx->Paths.RootFolder));
+    ctx->Versions = LoadVersionTable(env.fs, VersionIniPath(ctx->Paths.RootFolder));
 
     // 2. Language from the system locale, the start model and band.
     if (IsChineseChinaLocale(env.systemLocale)) SetLanguageNumber(ctx->Lang, kChinese);
@@ -55,8 +67,9 @@ std::unique_ptr<AppContext> StartUp(const StartUpEnv& env)
     ctx->OsIsNt60 = false;
 
     // 5-7. mysetup.ini; a missing or damaged file is written fresh.
+    ctx->Writes = writes;
     ctx->Setup.comPort = 1;
-    LoadSetupAtStartup(ctx->Paths.MySetup(), ctx->Setup, ctx->Lang);
+    LoadSetupAtStartup(env.fs, ctx->Paths.MySetup(), ctx->Setup, ctx->Lang, writes);
 
     // 8. The default document.
     ctx->BuildDefaultDocument(false);

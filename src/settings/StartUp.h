@@ -26,6 +26,7 @@ struct StartUpEnv {
 bool IsChineseChinaLocale(const std::string& localeName);
 std::string HelpFileFor(const std::string& appFolder, int languageNumber);
 
-std::unique_ptr<AppContext> StartUp(const StartUpEnv& env);
+// SettingsWrites::None: the command line reads the settings and writes none.
+std::unique_ptr<AppContext> StartUp(const StartUpEnv& env, SettingsWrites writes = SettingsWrites::Write);
 
 }  // namespace kv

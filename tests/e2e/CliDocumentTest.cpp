@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "e2e/ProcessSupport.h"
 
@@ -130,6 +131,54 @@ TEST_F(CliTest, FactoryMarkerSavesTheTestDataBesideTheFile)
     ASSERT_EQ(Run({"new", "--model", "RV450M", "--band", "1", "-o", tmp.File("f.dat")}).exitCode, 0);
     ASSERT_TRUE(std::filesystem::exists(tmp.File("f.ted")));
     EXPECT_EQ(std::filesystem::file_size(tmp.File("f.ted")), 16u);
+}
+
+// The command line reads the settings and writes none: a later first start of
+// the GUI still takes its language from the locale.
+TEST_F(CliTest, CommandsLeaveTheSettingsFilesAlone)
+{
+    const std::string setup = ReadFile(tmp.File("stage/language/mysetup.ini"));
+    ASSERT_NE(setup.find("IsFirstRun=1"), std::string::npos);
+    const auto namesIn = [](const std::string& folder) {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename());
+        return names;
+    };
+    const auto appFiles = namesIn(tmp.File("stage/V200"));
+
+    ASSERT_EQ(Run({"new", "--model", "RV450M", "--band", "1", "-o", tmp.File("a.dat")}, "zh_CN.UTF-8").exitCode, 0);
+    ASSERT_EQ(Run({"dump", tmp.File("a.dat")}).exitCode, 0);
+    ASSERT_EQ(Run({"convert", tmp.File("a.dat"), tmp.File("a.json")}).exitCode, 0);
+
+    EXPECT_EQ(ReadFile(tmp.File("stage/language/mysetup.ini")), setup);
+    EXPECT_EQ(namesIn(tmp.File("stage/V200")), appFiles);  // no Setting.ini, BatchFun.ini or Habit.ini
+}
+
+TEST_F(CliTest, ReadOnlyFileIsRefusedAndALinkIsWrittenThrough)
+{
+    tmp.Write("ro.dat", "OLD");
+    std::filesystem::permissions(tmp.File("ro.dat"), std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    const auto refused = Run({"new", "--model", "RV450M", "--band", "1", "-o", tmp.File("ro.dat")});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("could not be read or written"), std::string::npos) << refused.err;
+    EXPECT_EQ(ReadFile(tmp.File("ro.dat")), "OLD");
+    EXPECT_EQ(std::filesystem::status(tmp.File("ro.dat")).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+
+    tmp.Write("store/plan.dat", "OLD");
+    std::filesystem::create_symlink("store/plan.dat", tmp.File("plan.dat"));
+    ASSERT_EQ(Run({"new", "--model", "RV450M", "--band", "1", "-o", tmp.File("plan.dat")}).exitCode, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(tmp.File("plan.dat")));
+    EXPECT_EQ(std::filesystem::file_size(tmp.File("store/plan.dat")), 10860u);
+}
+
+TEST_F(CliTest, NewWithoutInitFilesKeepsChannelOneAsTheWorkChannel)
+{
+    std::filesystem::remove_all(tmp.File("stage/V200/Init"));
+    ASSERT_EQ(Run({"new", "--model", "RV450M", "--band", "0", "-o", tmp.File("n.dat")}).exitCode, 0);
+    const auto json = Run({"dump", "--json", tmp.File("n.dat")});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_NE(json.out.find("\"WorkCh\": 1,"), std::string::npos);
 }
 
 }  // namespace

@@ -119,15 +119,14 @@ TEST_F(CliLinkTest, PortSearchFindsTheRadioOnTheSecondPort)
 {
     const std::string silent = StartRadio({"--silent"}, "silent");
     const std::string radio = StartRadio({}, "radio");
-    tmp.Write("stage/language/mysetup.ini",
-              std::string(kvtest::kPastFirstRunSetup) + "[Ports]\n1=" + silent + "\n2=" + radio + "\n");
+    const std::string setup =
+        std::string(kvtest::kPastFirstRunSetup) + "[Ports]\n1=" + silent + "\n2=" + radio + "\n";
+    tmp.Write("stage/language/mysetup.ini", setup);
     const auto r = Run({"read", "--port", "1", "-o", tmp.File("found.dat")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(std::filesystem::exists(tmp.File("found.dat")));
-    const std::string setup = tmp.Read("stage/language/mysetup.ini");
-    EXPECT_NE(setup.find("comPort=2"), std::string::npos) << setup;
-    EXPECT_NE(setup.find("Handshaking=0"), std::string::npos) << setup;
-    EXPECT_NE(setup.find("StopBit=1"), std::string::npos) << setup;
+    // The setting found serves this read; the command line changes no settings.
+    EXPECT_EQ(tmp.Read("stage/language/mysetup.ini"), setup);
 }
 
 }  // namespace

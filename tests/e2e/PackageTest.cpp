@@ -118,9 +118,9 @@ TEST_F(Package, UdevRuleGivesAccessToEveryKnownAdapter)
 }
 
 // Unpacked into a temporary root, owned by root as dpkg installs it, and run
-// by another user: the settings go to the user's configuration folder and the
-// installation stays as shipped.
-TEST_F(Package, InstalledProgramKeepsItsSettingsUnderTheUsersConfigFolder)
+// by another user: the command line works and the installation stays as
+// shipped. (Where the GUI keeps the settings then is SettingsLocationTest's.)
+TEST_F(Package, InstalledCommandLineRunsForAnotherUserAndLeavesTheSettingsAlone)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
     const std::string setpriv = FindProgram("setpriv");
@@ -149,10 +149,9 @@ TEST_F(Package, InstalledProgramKeepsItsSettingsUnderTheUsersConfigFolder)
                                   env, work);
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(fs::file_size(home + "/new.dat"), 10860u);
-        const std::string mysetup = config + "/kvcps/language/mysetup.ini";
-        ASSERT_TRUE(fs::exists(mysetup)) << r.err;
-        // Past the first run, in the user's copy only.
-        EXPECT_EQ(kv::ReadProfileText(mysetup, "language", "IsFirstRun"), "0");
+        // The command line writes no settings: no copy is made, and the
+        // installation stays as shipped (the GUI's first start makes the copy).
+        EXPECT_FALSE(fs::exists(config + "/kvcps")) << r.err;
         EXPECT_EQ(work.Read("root/opt/kvcps/language/mysetup.ini"), shipped);
         EXPECT_EQ(kv::ReadProfileText(installed, "language", "IsFirstRun"), "1");
     }

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "document/Codecs.h"
+#include "unit/FaultyFileOps.h"
 #include "unit/TestSupport.h"
 
 namespace {
@@ -100,6 +101,7 @@ public:
 // The real file system, with reads or writes of paths with a given ending failing.
 class FaultyFileSystem : public kv::FileSystem {
 public:
+    using kv::FileSystem::FileSystem;
     std::optional<kv::Bytes> Read(const std::string& path, std::size_t maxBytes) const override
     {
         if (Matches(path, failRead)) return std::nullopt;
@@ -139,15 +141,18 @@ kv::DocumentState ModifiedDocument()
 struct Harness {
     kvtest::TempDir dir;
     kvtest::TestServices ts;
-    FaultyFileSystem fs;
+    kvtest::FaultyFileOps ops;  // makes one step of the real file replacement fail
+    FaultyFileSystem fs{ops};
     kv::VersionTable versions = kv::ShippedVersionTable();
     FakeProcess process;
     int portCloses = 0;
+    std::function<bool(const std::string&)> beforeHandOver;
     kv::DocumentState doc = ModifiedDocument();
 
     kv::DataFileEnv Env()
     {
-        return kv::DataFileEnv{ts.Services(), fs, versions, dir.Path(), "kvcps", &process, [this] { ++portCloses; }};
+        return kv::DataFileEnv{ts.Services(), fs,       versions, dir.Path(), "kvcps",
+                               &process,      [this] { ++portCloses; }, beforeHandOver};
     }
     void WriteFile(const std::string& name, const DataFileImage& image) const { dir.Write(name, image.Bytes()); }
 };
@@ -239,6 +244,29 @@ TEST(OpenDataFile, TagNotPairedWithThisVersionIsRefused)
             EXPECT_NE(question.find(kv::VersionDisplay(c.tag)), std::string::npos) << question;
             EXPECT_EQ(h.ts.prompt.messages[0].buttons, kv::PromptButtons::YesNo);
         }
+    }
+}
+
+TEST(OpenDataFile, HandOverAsksFirstAndNeverSavesOverTheFileHandedOver)
+{
+    for (const bool leave : {false, true}) {
+        SCOPED_TRACE(leave ? "leaves" : "stays");
+        Harness h;
+        h.versions.Firm = {{"V200", "V200"}, {"V300", "V300"}};
+        h.WriteFile("other.dat", SoundImage().Tag("V300"));
+        std::vector<std::string> asked;
+        h.beforeHandOver = [&](const std::string& keepFile) {
+            asked.push_back(keepFile);
+            EXPECT_EQ(h.portCloses, 0);  // asked while the program can still go on
+            return leave;
+        };
+        auto env = h.Env();
+        EXPECT_FALSE(kv::OpenDataFile(env, h.doc, h.dir.File("other.dat")));
+        EXPECT_EQ(asked, std::vector<std::string>{h.dir.File("other.dat")});
+        EXPECT_EQ(h.ts.prompt.ids, std::vector<int>{9062});  // staying is no failure: no 9002
+        EXPECT_EQ(h.process.started.size(), leave ? 1u : 0u);
+        EXPECT_EQ(h.process.exits, leave ? 1 : 0);
+        EXPECT_EQ(h.portCloses, leave ? 1 : 0);
     }
 }
 
@@ -381,25 +409,27 @@ TEST(SaveDataFile, WritesTheRecordOverTheStartOfAnExistingFile)
     }
 }
 
-TEST(SaveDataFile, FailureKeepsTheOldFileAndTheModifiedState)
+TEST(SaveDataFile, AnyFailingStepKeepsBothOldFilesAndTheModifiedState)
 {
-    const struct {
-        const char* name;
-        std::string failRead, failWrite;
-        bool oldFileKept;
-    } cases[] = {
-        {"write fails", "", ".dat", true},
-        {"old file unreadable", "f.dat", "", true},
-        {"companion write fails", "", ".ted", false},
+    struct Case {
+        std::string name;
+        kvtest::FileFault fault;
+        std::string faultOn, failRead;
     };
+    std::vector<Case> cases{{"old data file unreadable", kvtest::FileFault::None, "", "f.dat"}};
+    for (const auto& f : kvtest::kEveryFileFault)
+        for (const char* file : {".dat", ".ted"}) cases.push_back({std::string(f.name) + " on " + file, f.fault, file, ""});
+
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
         h.doc.Factory.TestMode = true;
         h.doc.Factory.TestData.fill(0x55);  // an unsaved edit of the test data
         h.dir.Write("f.dat", "OLD CONTENT");
+        h.dir.Write("f.ted", "OLD TEST DATA 16");
+        h.ops.fault = c.fault;
+        h.ops.ending = c.faultOn;
         h.fs.failRead = c.failRead;
-        h.fs.failWrite = c.failWrite;
         const kv::DocumentState before = h.doc;
 
         auto env = h.Env();
@@ -408,11 +438,30 @@ TEST(SaveDataFile, FailureKeepsTheOldFileAndTheModifiedState)
         EXPECT_EQ(h.ts.prompt.ids, std::vector<int>{9002});
         ExpectSameDocument(before, h.doc);
         EXPECT_FALSE(kv::DocumentMatchesTmp(h.doc));
-        if (c.oldFileKept) {
-            EXPECT_EQ(h.dir.Read("f.dat"), "OLD CONTENT");
-        }
-        EXPECT_EQ(FileCount(h.dir), 1);  // no temporary file left behind
+        EXPECT_EQ(h.dir.Read("f.dat"), "OLD CONTENT");
+        EXPECT_EQ(h.dir.Read("f.ted"), "OLD TEST DATA 16");
+        EXPECT_EQ(kvtest::FileNamesIn(h.dir.Path()), (std::set<std::string>{"f.dat", "f.ted"}));
     }
+}
+
+TEST(SaveDataFile, ReadOnlyFileIsRefusedAndALinkIsWrittenThrough)
+{
+    Harness h;
+    h.dir.Write("ro.dat", "OLD CONTENT");
+    std::filesystem::permissions(h.dir.File("ro.dat"), std::filesystem::perms::owner_read);
+    auto env = h.Env();
+    EXPECT_FALSE(kv::SaveDataFile(env, h.doc, h.dir.File("ro.dat")));
+    EXPECT_EQ(h.ts.prompt.ids, std::vector<int>{9002});
+    EXPECT_EQ(h.dir.Read("ro.dat"), "OLD CONTENT");
+    EXPECT_FALSE(kv::DocumentMatchesTmp(h.doc));
+
+    h.dir.Write("store/plan.dat", "OLD CONTENT");
+    std::filesystem::create_symlink("store/plan.dat", h.dir.File("plan.dat"));
+    ASSERT_TRUE(kv::SaveDataFile(env, h.doc, h.dir.File("plan.dat")));
+    EXPECT_TRUE(std::filesystem::is_symlink(h.dir.File("plan.dat")));
+    EXPECT_EQ(h.dir.Read("store/plan.dat").size(), kv::kRadioDataRecSize);
+    EXPECT_TRUE(kv::DocumentMatchesTmp(h.doc));
+    EXPECT_EQ(h.doc.FileName, h.dir.File("plan.dat"));
 }
 
 TEST(DataFile, FactoryTestModeKeepsTheTestDataBesideTheFile)

@@ -38,7 +38,7 @@ struct Builder {
     }
     void Build(const std::string& appFolder, bool keepAll)
     {
-        kv::DataFileEnv env{ts.Services(), kv::RealFileSystem(), versions, "", "kvcps", nullptr, {}};
+        kv::DataFileEnv env{ts.Services(), kv::RealFileSystem(), versions, "", "kvcps", nullptr, {}, {}};
         kv::BuildDefaultDocument(env, doc, link, appFolder, clock.Today(), keepAll);
     }
     std::vector<int> ChannelNumbers() const
@@ -99,7 +99,7 @@ TEST(DefaultDocument, WithoutInitFilesHoldsTheDefaults)
 
     kv::OptFeaturesRec opt;
     opt.TailElimMode = 3;
-    opt.WorkCh = 129;  // the VFO entry comes first, so the work channel is moved onto it
+    opt.WorkCh = 1;  // channel 1, although the VFO entry comes first
     opt.FMWorkCh = 1;
     opt.PowerOnText = std::string(1, '\0') + std::string(11, ' ');
     EXPECT_TRUE(d.OptFeatures == opt);
@@ -238,7 +238,7 @@ TEST(DefaultDocument, UnusableInitFilesLeaveTheDefaults)
         EXPECT_EQ(b.ts.prompt.ids, c.ids);
         EXPECT_EQ(b.ChannelNumbers(), c.numbers);
         EXPECT_EQ(b.doc.RadioData.Channels[1].IdLen, 10);
-        EXPECT_EQ(b.doc.RadioData.OptFeatures.WorkCh, 129);
+        EXPECT_EQ(b.doc.RadioData.OptFeatures.WorkCh, 1);  // the default work channel, not the VFO entry appended first
         EXPECT_EQ(b.doc.RadioData.OptFeatures.SquelchLevel, 0);
         EXPECT_EQ(b.doc.RadioData.OptFeatures.TailElimMode, 3);
         EXPECT_TRUE(b.doc.RadioDataTmp == b.doc.RadioData);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "unit/FaultyFileOps.h"
 #include "unit/TestSupport.h"
 
 namespace {
@@ -79,7 +80,7 @@ TEST_P(IniFileWrite, ChangesOneKeyAndKeepsTheRest)
     const auto& c = GetParam();
     kvtest::TempDir dir;
     if (!c.before.empty()) dir.Write("a.ini", c.before);
-    ASSERT_TRUE(WriteProfileText(dir.File("a.ini"), c.section, c.key, c.value));
+    ASSERT_TRUE(WriteProfileText(kv::RealFileSystem(), dir.File("a.ini"), c.section, c.key, c.value));
     EXPECT_EQ(dir.Read("a.ini"), c.after);
     EXPECT_EQ(ReadProfileText(dir.File("a.ini"), c.section, c.key), c.value);
 }
@@ -105,15 +106,44 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(IniFileWriteFailure, ReportsFalseAndLeavesNoTemporaryFile)
 {
     kvtest::TempDir dir;
-    EXPECT_FALSE(WriteProfileText(dir.File("no/such/folder/a.ini"), "s", "k", "v"));
+    EXPECT_FALSE(WriteProfileText(kv::RealFileSystem(), dir.File("no/such/folder/a.ini"), "s", "k", "v"));
 
     // A folder in the way of the file: the rename fails after the temporary file was written.
     dir.Write("blocked/keep.txt", "x");
-    EXPECT_FALSE(WriteProfileText(dir.File("blocked"), "s", "k", "v"));
+    EXPECT_FALSE(WriteProfileText(kv::RealFileSystem(), dir.File("blocked"), "s", "k", "v"));
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir.Path())) names.push_back(e.path().filename());
     EXPECT_EQ(names, std::vector<std::string>{"blocked"});
     EXPECT_EQ(dir.Read("blocked/keep.txt"), "x");
+
+    dir.Write("a.ini", "[s]\nk=old\n");
+    for (const auto& c : kvtest::kEveryFileFault) {
+        SCOPED_TRACE(c.name);
+        kvtest::FaultyFileOps ops;
+        ops.fault = c.fault;
+        kv::FileSystem files(ops);
+        EXPECT_FALSE(WriteProfileText(files, dir.File("a.ini"), "s", "k", "new"));
+        EXPECT_EQ(dir.Read("a.ini"), "[s]\nk=old\n");
+        EXPECT_EQ(kvtest::FileNamesIn(dir.Path()), (std::set<std::string>{"a.ini", "blocked"}));
+    }
+}
+
+// Reads come through the given file system too, so a test can hand over any content.
+TEST(IniFileRead, GoesThroughTheFileSystem)
+{
+    class OneFile : public kv::FileSystem {
+    public:
+        bool Exists(const std::string& path) const override { return path == "/virtual.ini"; }
+        std::optional<kv::Bytes> Read(const std::string& path, std::size_t) const override
+        {
+            if (path != "/virtual.ini") return std::nullopt;
+            const std::string text = "[Main]\nTitle = from memory \n";
+            return kv::Bytes(text.begin(), text.end());
+        }
+    } files;
+    EXPECT_EQ(ReadProfileText(files, "/virtual.ini", "main", "title"), "from memory");
+    EXPECT_EQ(kv::ReadProfileSection(files, "/virtual.ini", "Main").at("title"), "from memory");
+    EXPECT_EQ(ReadProfileText(files, "/other.ini", "main", "title", "dflt"), "dflt");
 }
 
 }  // namespace

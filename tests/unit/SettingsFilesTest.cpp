@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "settings/Habits.h"
 #include "settings/VersionTable.h"
+#include "unit/FaultyFileOps.h"
 #include "unit/TestSupport.h"
 
 namespace {
@@ -19,7 +21,7 @@ TEST(VersionTable, LoadsEntriesInFileOrder)
               "[Version]\r\nCurrentVersion= V210 \r\nSoftVersionCount=2\r\nFirmVersionCount=3\r\n"
               "[Soft]\r\nVersion0=V200\r\nVersion1=V210\r\nVersion2=ignored\r\n"
               "[Firm]\r\nFirm0=V2000595\r\nFirm1=V2100595\r\nFirm2=V210V210\r\n");
-    const auto t = kv::LoadVersionTable(dir.File("Version.ini"));
+    const auto t = kv::LoadVersionTable(kv::RealFileSystem(), dir.File("Version.ini"));
     EXPECT_EQ(t.CurrentVersion, "V210");
     EXPECT_EQ(t.SoftVersions, (std::vector<std::string>{"V200", "V210"}));
     ASSERT_EQ(t.Firm.size(), 3u);
@@ -36,7 +38,7 @@ TEST(VersionTable, LoadsEntriesInFileOrder)
 TEST(VersionTable, MissingFileActsAsShippedButBadCountsGiveNoEntries)
 {
     kvtest::TempDir dir;
-    const auto shipped = kv::LoadVersionTable(dir.File("Version.ini"));
+    const auto shipped = kv::LoadVersionTable(kv::RealFileSystem(), dir.File("Version.ini"));
     EXPECT_EQ(shipped.CurrentVersion, "V200");
     EXPECT_EQ(shipped.SoftVersions, std::vector<std::string>{"V200"});
     EXPECT_TRUE(shipped.Pairs("V200", "V200"));
@@ -44,10 +46,35 @@ TEST(VersionTable, MissingFileActsAsShippedButBadCountsGiveNoEntries)
     EXPECT_EQ(shipped.Firm.size(), 2u);
 
     dir.Write("Version.ini", "[Version]\nCurrentVersion=V200\nSoftVersionCount=x\n[Firm]\nFirm0=V200V200\n");
-    const auto t = kv::LoadVersionTable(dir.File("Version.ini"));
+    const auto t = kv::LoadVersionTable(kv::RealFileSystem(), dir.File("Version.ini"));
     EXPECT_TRUE(t.SoftVersions.empty());
     EXPECT_TRUE(t.Firm.empty());
     EXPECT_FALSE(t.Pairs("V200", "V200"));
+}
+
+TEST(VersionTable, CountsStopAtTheLastEntryPresent)
+{
+    const struct {
+        const char* name;
+        std::string soft;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"huge count, two entries", "SoftVersionCount=32767\n[Soft]\nVersion0=V200\nVersion1=V210\n", {"V200", "V210"}},
+        {"a gap stays an empty entry", "SoftVersionCount=3\n[Soft]\nVersion0=V200\nVersion2=V300\n",
+         {"V200", "", "V300"}},
+        {"count below the entries", "SoftVersionCount=1\n[Soft]\nVersion0=V200\nVersion1=V210\n", {"V200"}},
+        {"other spellings are no entries", "SoftVersionCount=9\n[Soft]\nVersion01=V201\nVersion-1=V2\nVersion=V\n", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kvtest::TempDir dir;
+        dir.Write("Version.ini", "[Version]\nCurrentVersion=V200\nFirmVersionCount=30000\n" + c.soft +
+                                     "[Firm]\nFirm0=V200V200\n");
+        const auto t = kv::LoadVersionTable(kv::RealFileSystem(), dir.File("Version.ini"));
+        EXPECT_EQ(t.SoftVersions, c.expected);
+        ASSERT_EQ(t.Firm.size(), 1u);
+        EXPECT_TRUE(t.Pairs("V200", "V200"));
+    }
 }
 
 TEST(VersionTable, MessageComposesTextsAndDisplayForms)
@@ -70,9 +97,16 @@ public:
     {
         started.push_back(program);
         startArgs = args;
+        if (onStart) onStart(program);
         return startWorks;
     }
-    void ExitNow() override { ++exits; }
+    void ExitNow() override
+    {
+        ++exits;
+        if (onExit) onExit();
+    }
+    std::function<void(const std::string&)> onStart;
+    std::function<void()> onExit;
 
     bool startWorks = true;
     std::vector<std::string> started;
@@ -80,42 +114,45 @@ public:
     int exits = 0;
 };
 
-struct SwitchCase {
-    const char* other;
-    bool startWorks;
-    bool result;
-    std::vector<int> messages;
-    int portCloses;
-    std::vector<std::string> started;
-    int exits;
-};
-
-TEST(SwitchToVersion, HandsOverOnlyWhenAVersionHandlesTheTag)
+TEST(SwitchToVersion, AsksBeforeLeavingAndHandsOverOnlyWhenAVersionHandlesTheTag)
 {
     kv::VersionTable table = kv::ShippedVersionTable();
     table.Firm.push_back({"V210", "0600"});
-    const SwitchCase cases[] = {
-        {"0700", true, false, {9063}, 0, {}, 0},
-        {"0600", false, false, {}, 1, {"/opt/kv/V210/kvcps"}, 0},
-        {"0600", true, true, {}, 1, {"/opt/kv/V210/kvcps"}, 1},
-        {"0595", true, true, {}, 1, {"/opt/kv/V200/kvcps"}, 1},
+    using H = kv::HandOver;
+    const struct {
+        const char* name;
+        const char* other;
+        bool leave, startWorks;
+        H result;
+        std::vector<int> messages;
+        std::vector<std::string> steps;
+    } cases[] = {
+        {"no handler", "0700", true, true, H::NoHandler, {9063}, {}},
+        {"user stays", "0600", false, true, H::Cancelled, {}, {"ask"}},
+        {"start fails", "0600", true, false, H::NotStarted, {}, {"ask", "close", "start /opt/kv/V210/kvcps"}},
+        {"handed over", "0600", true, true, H::Started, {}, {"ask", "close", "start /opt/kv/V210/kvcps", "exit"}},
+        {"own firmware", "0595", true, true, H::Started, {}, {"ask", "close", "start /opt/kv/V200/kvcps", "exit"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.other) + (c.startWorks ? " start works" : " start fails"));
+        SCOPED_TRACE(c.name);
         kvtest::TestServices services;
         FakeProcess process;
         process.startWorks = c.startWorks;
-        int portCloses = 0;
-        EXPECT_EQ(kv::SwitchToVersion(services.Services(), table, "/opt/kv", "kvcps", c.other, process,
-                                      [&] { ++portCloses; }),
-                  c.result);
+        std::vector<std::string> steps;
+        process.onStart = [&](const std::string& program) { steps.push_back("start " + program); };
+        process.onExit = [&] { steps.push_back("exit"); };
+        const auto result = kv::SwitchToVersion(
+            services.Services(), table, "/opt/kv", "kvcps", c.other, process, [&] { steps.push_back("close"); },
+            [&] {
+                steps.push_back("ask");
+                return c.leave;
+            });
+        EXPECT_EQ(result, c.result);
         EXPECT_EQ(services.prompt.ids, c.messages);
-        EXPECT_EQ(portCloses, c.portCloses);
-        EXPECT_EQ(process.started, c.started);
-        if (!c.started.empty()) {
+        EXPECT_EQ(steps, c.steps);
+        if (!process.started.empty()) {
             EXPECT_TRUE(process.startArgs.empty());
         }
-        EXPECT_EQ(process.exits, c.exits);
     }
 }
 
@@ -130,7 +167,7 @@ TEST(MySetup, ReadKeepsEarlierValuesForMissingOrBadKeys)
     s.Handshaking = 2;
     s.StopBit = 2;
     s.CurrentLanguage = 2;
-    const auto bad = kv::ReadSetupSettings(dir.File("mysetup.ini"), s);
+    const auto bad = kv::ReadSetupSettings(kv::RealFileSystem(), dir.File("mysetup.ini"), s);
     EXPECT_EQ(bad, (std::vector<std::string>{"Handshaking", "StopBit", "CurrentLanguage"}));
     EXPECT_FALSE(s.IsFirstRun);
     EXPECT_EQ(s.comPort, 3);
@@ -139,9 +176,9 @@ TEST(MySetup, ReadKeepsEarlierValuesForMissingOrBadKeys)
     EXPECT_EQ(s.CurrentLanguage, 2);
 
     const kv::SetupSettings written{true, 4, 1, 2, 1};
-    ASSERT_TRUE(kv::WriteSetupSettings(dir.File("mysetup.ini"), written));
+    ASSERT_TRUE(kv::WriteSetupSettings(kv::RealFileSystem(), dir.File("mysetup.ini"), written));
     kv::SetupSettings back;
-    EXPECT_TRUE(kv::ReadSetupSettings(dir.File("mysetup.ini"), back).empty());
+    EXPECT_TRUE(kv::ReadSetupSettings(kv::RealFileSystem(), dir.File("mysetup.ini"), back).empty());
     EXPECT_TRUE(back.IsFirstRun);
     EXPECT_EQ(back.comPort, 4);
     EXPECT_EQ(back.Handshaking, 1);
@@ -162,13 +199,36 @@ TEST(MySetup, FirstRunKeepsTheLocaleLanguageAndClearsTheFlag)
     dir.Write("mysetup.ini", "[language]\r\nIsFirstRun=1\r\ncomPort=2\r\nHandshaking=1\r\nStopBit=2\r\nCurrentLanguage=1\r\n");
     kv::SetupSettings s;
     kv::Language language = LocaleLanguage(kv::kChinese);
-    kv::LoadSetupAtStartup(dir.File("mysetup.ini"), s, language);
+    kv::LoadSetupAtStartup(kv::RealFileSystem(), dir.File("mysetup.ini"), s, language);
     EXPECT_EQ(language.Number, kv::kChinese);
     EXPECT_EQ(language.FileName, "chinese.ini");
     EXPECT_EQ(s.comPort, 2);
     EXPECT_EQ(s.StopBit, 2);
     EXPECT_EQ(dir.Read("mysetup.ini"),
               "[language]\r\nIsFirstRun=0\r\ncomPort=2\r\nHandshaking=1\r\nStopBit=2\r\nCurrentLanguage=2\r\n");
+}
+
+TEST(MySetup, WithoutWritesMakesTheSameChoicesAndLeavesTheFileAlone)
+{
+    const struct {
+        const char* name;
+        std::string file;
+        int language;
+    } cases[] = {
+        {"first run", "[language]\r\nIsFirstRun=1\r\ncomPort=2\r\nCurrentLanguage=1\r\n", kv::kChinese},
+        {"later run", "[language]\nIsFirstRun=0\ncomPort=2\nCurrentLanguage=1\n", kv::kEnglish},
+        {"damaged", "[language]\nIsFirstRun=x\n", kv::kChinese},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kvtest::TempDir dir;
+        dir.Write("mysetup.ini", c.file);
+        kv::SetupSettings s;
+        kv::Language language = LocaleLanguage(kv::kChinese);
+        kv::LoadSetupAtStartup(kv::RealFileSystem(), dir.File("mysetup.ini"), s, language, kv::SettingsWrites::None);
+        EXPECT_EQ(language.Number, c.language);
+        EXPECT_EQ(dir.Read("mysetup.ini"), c.file);
+    }
 }
 
 TEST(MySetup, LaterRunsTakeCurrentLanguage)
@@ -185,7 +245,7 @@ TEST(MySetup, LaterRunsTakeCurrentLanguage)
                                              "CurrentLanguage=") + value + "\n");
         kv::SetupSettings s;
         kv::Language language = LocaleLanguage(kv::kChinese);
-        kv::LoadSetupAtStartup(dir.File("mysetup.ini"), s, language);
+        kv::LoadSetupAtStartup(kv::RealFileSystem(), dir.File("mysetup.ini"), s, language);
         EXPECT_EQ(language.Number, expected.first) << value;
         EXPECT_EQ(language.FileName, expected.second) << value;
         EXPECT_EQ(kv::ReadProfileInt16(dir.File("mysetup.ini"), "language", "CurrentLanguage"), expected.first);
@@ -199,10 +259,10 @@ TEST(MySetup, MissingFileIsWrittenWhole)
     std::filesystem::create_directories(kv::ParentFolder(path));
     kv::SetupSettings s;
     kv::Language language = LocaleLanguage(kv::kEnglish);
-    kv::LoadSetupAtStartup(path, s, language);
+    kv::LoadSetupAtStartup(kv::RealFileSystem(), path, s, language);
     EXPECT_EQ(language.FileName, "english.ini");
     kv::SetupSettings back{true, 9, 9, 9, 9};
-    EXPECT_TRUE(kv::ReadSetupSettings(path, back).empty());
+    EXPECT_TRUE(kv::ReadSetupSettings(kv::RealFileSystem(), path, back).empty());
     EXPECT_FALSE(back.IsFirstRun);
     EXPECT_EQ(back.comPort, 1);
     EXPECT_EQ(back.Handshaking, 0);
@@ -235,7 +295,7 @@ public:
     std::string failRead, failWrite;
 };
 
-TEST(FlagFiles, EitherFailureResetsBoth)
+TEST(FlagFiles, EachFileFallsBackOnItsOwn)
 {
     const std::string caps("\x01\x00\x01\x00", 4);
     const std::string batch("\x00\x01\x00\x01\x00\x01\x00\x01\x00\x01\x00\x01\x00\x01\x00\x01\x00\x01\x00\x01\x00", 21);
@@ -243,15 +303,16 @@ TEST(FlagFiles, EitherFailureResetsBoth)
         const char* name;
         std::optional<std::string> setting, batchFun;
         const char* failRead;
-        bool ok;
+        bool capsRead, batchRead;
     };
     const Case cases[] = {
-        {"both read", caps, batch, "", true},
-        {"Setting.ini missing", std::nullopt, batch, "", false},
-        {"BatchFun.ini missing", caps, std::nullopt, "", false},
-        {"Setting.ini short", caps.substr(0, 3), batch, "", false},
-        {"BatchFun.ini short", caps, batch.substr(0, 20), "", false},
-        {"BatchFun.ini unreadable", caps, batch, "BatchFun.ini", false},
+        {"both read", caps, batch, "", true, true},
+        {"Setting.ini missing", std::nullopt, batch, "", false, true},
+        {"BatchFun.ini missing", caps, std::nullopt, "", true, false},
+        {"Setting.ini short", caps.substr(0, 3), batch, "", false, true},
+        {"BatchFun.ini short", caps, batch.substr(0, 20), "", true, false},
+        {"BatchFun.ini unreadable", caps, batch, "BatchFun.ini", true, false},
+        {"both missing", std::nullopt, std::nullopt, "", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -263,14 +324,9 @@ TEST(FlagFiles, EitherFailureResetsBoth)
         CapabilityFlags capsOut{9, 9, 9, 9};
         BatchItemFlags batchOut{};
         batchOut.fill(9);
-        EXPECT_EQ(kv::LoadFlagFiles(fs, dir.Path(), capsOut, batchOut), c.ok);
-        if (c.ok) {
-            EXPECT_EQ(capsOut, (CapabilityFlags{1, 0, 1, 0}));
-            for (std::size_t i = 0; i < batchOut.size(); ++i) EXPECT_EQ(batchOut[i], i % 2) << i;
-        } else {
-            EXPECT_EQ(capsOut, (CapabilityFlags{0, 0, 0, 0}));
-            for (auto b : batchOut) EXPECT_EQ(b, 1);
-        }
+        EXPECT_EQ(kv::LoadFlagFiles(fs, dir.Path(), capsOut, batchOut), c.capsRead && c.batchRead);
+        EXPECT_EQ(capsOut, c.capsRead ? (CapabilityFlags{1, 0, 1, 0}) : (CapabilityFlags{0, 0, 0, 0}));
+        for (std::size_t i = 0; i < batchOut.size(); ++i) EXPECT_EQ(batchOut[i], c.batchRead ? i % 2 : 1) << i;
     }
 }
 
@@ -289,6 +345,44 @@ TEST(FlagFiles, WritersStoreRawBytes)
     fs.failWrite = "Setting.ini";
     EXPECT_FALSE(kv::SaveCapabilityFlags(fs, dir.Path(), CapabilityFlags{1, 1, 1, 1}));
     EXPECT_EQ(dir.Read("Setting.ini"), std::string("\x00\x01\x00\x01", 4));
+}
+
+TEST(SettingsWriters, AFailingStepKeepsEachOldFile)
+{
+    struct Writer {
+        const char* file;
+        std::function<void(kv::FileSystem&, const std::string& folder)> write;
+    };
+    const Writer writers[] = {
+        {"Setting.ini", [](kv::FileSystem& fs, const std::string& f) {
+             EXPECT_FALSE(kv::SaveCapabilityFlags(fs, f, CapabilityFlags{1, 1, 1, 1}));
+         }},
+        {"BatchFun.ini", [](kv::FileSystem& fs, const std::string& f) {
+             EXPECT_FALSE(kv::SaveBatchItemFlags(fs, f, BatchItemFlags{}));
+         }},
+        {"Habit.ini", [](kv::FileSystem& fs, const std::string& f) {
+             kv::HabitRec habits;
+             habits.UseOffset = -1;
+             kv::SaveHabits(fs, f, habits);
+         }},
+        {"mysetup.ini", [](kv::FileSystem& fs, const std::string& f) {
+             EXPECT_FALSE(kv::WriteSetupInt(fs, kv::JoinPath(f, "mysetup.ini"), "comPort", 7));
+         }},
+    };
+    for (const auto& w : writers) {
+        for (const auto& c : kvtest::kEveryFileFault) {
+            SCOPED_TRACE(std::string(w.file) + ": " + c.name);
+            kvtest::TempDir dir;
+            dir.Write(w.file, "[language]\ncomPort=1\n");
+            kvtest::FaultyFileOps ops;
+            ops.fault = c.fault;
+            kv::FileSystem files(ops);
+            w.write(files, dir.Path());
+            EXPECT_GT(ops.faultsHit, 0);
+            EXPECT_EQ(dir.Read(w.file), "[language]\ncomPort=1\n");
+            EXPECT_EQ(kvtest::FileNamesIn(dir.Path()), std::set<std::string>{w.file});
+        }
+    }
 }
 
 TEST(CapabilityBits, SetFlagsStaySet)

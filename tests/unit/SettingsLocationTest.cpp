@@ -39,14 +39,15 @@ struct SystemWide {
         dir.Write("opt/language/mysetup.ini", "[language]\nIsFirstRun=1\ncomPort=4\nCurrentLanguage=1\n");
     }
 
-    std::unique_ptr<kv::AppContext> Run(bool installationWritable)
+    std::unique_ptr<kv::AppContext> Run(bool installationWritable,
+                                        kv::SettingsWrites writes = kv::SettingsWrites::Write)
     {
         kv::StartUpEnv env{prompt, views, kv::RealFileSystem(), clock, nullptr, dir.File("opt/V200/kvcps"), "en_US"};
         env.configHome = dir.File("config");
         env.folderWritable = [installationWritable, this](const std::string& path) {
             return installationWritable || path.rfind(dir.File("opt"), 0) != 0;
         };
-        return kv::StartUp(env);
+        return kv::StartUp(env, writes);
     }
 };
 
@@ -86,8 +87,29 @@ TEST(SettingsLocation, SystemWideInstallationWritesUnderTheConfigFolderStartingF
     EXPECT_NE(s.dir.Read("config/kvcps/V200/Habit.ini"), std::string(10, '\x01'));
 
     // The next start reads the user's copy.
-    kv::WriteSetupInt(ctx->Paths.MySetup(), "comPort", 9);
+    kv::WriteSetupInt(kv::RealFileSystem(), ctx->Paths.MySetup(), "comPort", 9);
     EXPECT_EQ(s.Run(false)->Setup.comPort, 9);
+}
+
+// The command line creates and copies nothing; it reads the user's copies once
+// the GUI has made them.
+TEST(SettingsLocation, RunWithoutWritesReadsTheUsersCopiesOrTheInstalledFiles)
+{
+    SystemWide s;
+    const std::string installedSetup = s.dir.Read("opt/language/mysetup.ini");
+    auto cli = s.Run(false, kv::SettingsWrites::None);
+    EXPECT_EQ(cli->Paths.MySetup(), s.dir.File("opt/language/mysetup.ini"));
+    EXPECT_EQ(cli->Setup.comPort, 4);
+    EXPECT_FALSE(fs::exists(s.dir.File("config")));
+    EXPECT_EQ(s.dir.Read("opt/language/mysetup.ini"), installedSetup);
+
+    s.Run(false);
+    kv::WriteSetupInt(kv::RealFileSystem(), s.dir.File("config/kvcps/language/mysetup.ini"), "comPort", 9);
+    const std::string usersSetup = s.dir.Read("config/kvcps/language/mysetup.ini");
+    cli = s.Run(false, kv::SettingsWrites::None);
+    EXPECT_EQ(cli->Paths.WritableAppFolder(), s.dir.File("config/kvcps/V200"));
+    EXPECT_EQ(cli->Setup.comPort, 9);
+    EXPECT_EQ(s.dir.Read("config/kvcps/language/mysetup.ini"), usersSetup);
 }
 
 TEST(SettingsLocation, WithoutAConfigFolderTheInstallationIsUsedAsBefore)

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/IniFile.h"
+#include "unit/FaultyFileOps.h"
 #include "unit/TestSupport.h"
 
 namespace {
@@ -41,10 +42,12 @@ struct Installation {
     void WriteSetup(const std::string& keys) const { root.Write("language/mysetup.ini", "[language]\n" + keys); }
     std::string SetupValue(const char* key) const { return kv::ReadProfileText(SetupPath(), "language", key); }
 
-    std::unique_ptr<kv::AppContext> Run(const std::string& locale = "en_US.UTF-8")
+    std::unique_ptr<kv::AppContext> Run(const std::string& locale = "en_US.UTF-8",
+                                        kv::SettingsWrites writes = kv::SettingsWrites::Write,
+                                        kv::FileSystem& files = kv::RealFileSystem())
     {
-        const kv::StartUpEnv env{prompt, views, kv::RealFileSystem(), clock, nullptr, App("kvcps"), locale};
-        return kv::StartUp(env);
+        const kv::StartUpEnv env{prompt, views, files, clock, nullptr, App("kvcps"), locale};
+        return kv::StartUp(env, writes);
     }
 };
 
@@ -126,6 +129,33 @@ TEST(StartUp, MissingOrDamagedMySetupKeepsTheDefaultsAndIsWrittenWhole)
     }
 }
 
+// mysetup.ini is written through the file system the run is given, and not at
+// all when the run writes no settings; the run starts either way.
+TEST(StartUp, SettingsWritesGoThroughTheGivenFileSystemOrNowhere)
+{
+    kvtest::FaultyFileOps ops;
+    ops.fault = kvtest::FileFault::RenameRefused;
+    kv::FileSystem failing(ops);
+    const struct {
+        const char* name;
+        kv::SettingsWrites writes;
+        kv::FileSystem& files;
+    } cases[] = {
+        {"writes fail", kv::SettingsWrites::Write, failing},
+        {"no writes", kv::SettingsWrites::None, kv::RealFileSystem()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Installation inst;
+        const std::string before = inst.root.Read("language/mysetup.ini");
+        const auto ctx = inst.Run("zh_CN", c.writes, c.files);
+        EXPECT_EQ(ctx->Lang.Number, kv::kChinese);  // the first run's choice, made all the same
+        EXPECT_EQ(inst.root.Read("language/mysetup.ini"), before);
+        EXPECT_EQ(kvtest::FileNamesIn(inst.root.File("language")), std::set<std::string>{"mysetup.ini"});
+    }
+    EXPECT_GT(ops.faultsHit, 0);
+}
+
 TEST(StartUp, VersionTableComesFromTheRootFolder)
 {
     Installation shipped;
@@ -147,24 +177,26 @@ TEST(StartUp, FilesBesideTheProgramSetFlagsHabitsAndTestMode)
 {
     const struct {
         const char* name;
-        bool withFiles;
+        bool withFiles, withBatchFun;
         kv::CapabilityFlags caps;
         std::uint8_t batchItem;  // every batch item
         kv::HabitRec habits;
         bool testMode;
     } cases[] = {
-        {"none", false, {0, 0, 0, 0}, 1, {}, false},
-        {"all present", true, {1, 0, 1, 1}, 0, {-1, 0, -1, 0, -1}, true},
+        {"none", false, false, {0, 0, 0, 0}, 1, {}, false},
+        {"all present", true, true, {1, 0, 1, 1}, 0, {-1, 0, -1, 0, -1}, true},
+        // The flags a radio reported survive a missing BatchFun.ini.
+        {"no BatchFun.ini", true, false, {1, 0, 1, 1}, 1, {-1, 0, -1, 0, -1}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Installation inst;
         if (c.withFiles) {
             inst.root.Write("V200/Setting.ini", std::string("\x01\x00\x01\x01", 4));
-            inst.root.Write("V200/BatchFun.ini", std::string(21, '\0'));
             inst.root.Write("V200/Habit.ini", std::string("\x01\x00\x00\x00\x01\x00\x00\x00\xFF\xFF", 10));
             inst.root.Write("V200/TestData.ini", std::string(kv::kTestMarkerText));
         }
+        if (c.withBatchFun) inst.root.Write("V200/BatchFun.ini", std::string(21, '\0'));
         const auto ctx = inst.Run();
         EXPECT_EQ(ctx->Capabilities, c.caps);
         for (std::size_t i = 0; i < kv::kBatchItemCount; ++i) EXPECT_EQ(ctx->BatchItems[i], c.batchItem) << i;

@@ -584,26 +584,52 @@ TEST(MainWindow, InitCancelledThenToolBarNewBuildsAnOrdinaryDocument)
     EXPECT_EQ(rig.prompt.ids, (Ids{9026, 9026}));
 }
 
-TEST(MainWindow, ToolBarNewReplacesAModifiedDocumentWithoutQuestions)
+TEST(MainWindow, ToolBarNewAsksBeforeAModifiedDocumentIsReplaced)
 {
-    Rig rig;
-    frmMain& w = rig.Show();
-    rig.Mark();
-    rig.Title(rig.dir.File("kept.dat"));
-    rig.Modify();
-    rig.OpenAView();
+    using A = PromptAnswer;
+    const struct {
+        const char* name;
+        bool modified;
+        std::vector<A> answers;
+        const char* title;
+        Ids ids;
+        bool replaced, saved;
+    } cases[] = {
+        {"not modified", false, {}, "kept.dat", {}, true, false},
+        {"Cancel keeps it", true, {A::Cancel}, "kept.dat", {9006}, false, false},
+        {"No discards it", true, {A::No}, "kept.dat", {9006}, true, false},
+        {"Yes saves it first", true, {A::Yes}, "kept.dat", {9006}, true, true},
+        {"Yes, the save fails", true, {A::Yes}, "gone/kept.dat", {9006, 9002}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        frmMain& w = rig.Show();
+        rig.Mark();
+        rig.Title(rig.dir.File(c.title));
+        if (c.modified) rig.Modify();
+        rig.OpenAView();
+        rig.prompt.answers.assign(c.answers.begin(), c.answers.end());
 
-    rig.Trigger("NewFile");
-    EXPECT_EQ(rig.ViewCount(), 0);
-    EXPECT_TRUE(rig.WaitNewDoc());
-    rig.ExpectOnlyTheTableShowingTheDocument();
-
-    EXPECT_EQ(rig.prompt.ids, Ids{});
-    EXPECT_TRUE(rig.prompt.fileRequests.empty());
-    EXPECT_FALSE(rig.Marked());
-    EXPECT_FALSE(w.Commands().IsModified());
-    EXPECT_EQ(rig.TitleFile(), "new.dat");
-    EXPECT_FALSE(fs::exists(rig.dir.File("kept.dat")));
+        rig.Trigger("NewFile");
+        EXPECT_EQ(rig.prompt.ids, c.ids);
+        EXPECT_TRUE(rig.prompt.fileRequests.empty());
+        EXPECT_EQ(fs::exists(rig.dir.File("kept.dat")), c.saved);
+        if (!c.replaced) {
+            EXPECT_FALSE(rig.NewDocPending());
+            EXPECT_EQ(rig.ViewCount(), 2);
+            EXPECT_TRUE(w.Commands().IsModified());
+            EXPECT_EQ(rig.TitleFile(), "kept.dat");
+            EXPECT_EQ(rig.ctx->Doc.FileName, rig.dir.File(c.title));
+            continue;
+        }
+        EXPECT_EQ(rig.ViewCount(), 0);
+        EXPECT_TRUE(rig.WaitNewDoc());
+        rig.ExpectOnlyTheTableShowingTheDocument();
+        EXPECT_FALSE(rig.Marked());
+        EXPECT_FALSE(w.Commands().IsModified());
+        EXPECT_EQ(rig.TitleFile(), "new.dat");
+    }
 }
 
 // ---- Save and Save As ---------------------------------------------------------------
@@ -645,7 +671,115 @@ TEST(MainWindow, SaveAsNamesTheFileWithTheDataExtension)
         EXPECT_TRUE(fs::exists(rig.dir.File(c.written)));
         EXPECT_EQ(rig.ctx->Doc.FileName, rig.dir.File(c.written));
         EXPECT_EQ(rig.TitleFile(), c.written);
+        EXPECT_EQ(rig.prompt.ids, Ids{});  // nothing there to replace
     }
+}
+
+// The box asks about the name typed; the extension added after it makes
+// another file, which is asked about in the program's language.
+TEST(MainWindow, SaveAsAsksBeforeReplacingTheFileWithTheAddedExtension)
+{
+    for (const int language : {kv::kEnglish, kv::kChinese}) {
+        for (const PromptAnswer answer : {PromptAnswer::Ok, PromptAnswer::Cancel}) {
+            const bool ok = answer == PromptAnswer::Ok;
+            SCOPED_TRACE(std::to_string(language) + (ok ? " OK" : " Cancel"));
+            Rig rig;
+            frmMain& w = rig.Show();
+            kv::SetLanguageNumber(rig.ctx->Lang, language);
+            rig.Modify();
+            rig.dir.Write("plan.dat", "OLD");
+            rig.prompt.files = {rig.dir.File("plan")};
+            rig.Answer({answer});
+
+            EXPECT_EQ(w.Commands().mnuFileSaveAs_Click(), ok);
+
+            ASSERT_EQ(rig.prompt.ids, Ids{9007});
+            EXPECT_EQ(rig.prompt.messages[0].text, "\"plan.dat\"" + kv::LangText(rig.ctx->Lang, 9007));
+            EXPECT_FALSE(kv::LangText(rig.ctx->Lang, 9007).empty());
+            EXPECT_EQ(rig.dir.Read("plan.dat").size(), ok ? 10860u : 3u);
+            EXPECT_EQ(rig.ctx->Doc.FileName, ok ? rig.dir.File("plan.dat") : "new.dat");
+            EXPECT_NE(w.Commands().IsModified(), ok);
+            EXPECT_FALSE(fs::exists(rig.dir.File("plan")));
+        }
+    }
+}
+
+// ---- Hand-over to another program version -------------------------------------------
+
+class RecordingProcess : public kv::ProcessControl {
+public:
+    bool StartProgram(const std::string& program, const std::vector<std::string>&) override
+    {
+        started.push_back(program);
+        return true;
+    }
+    void ExitNow() override { ++exits; }
+    std::vector<std::string> started;
+    int exits = 0;
+};
+
+TEST(MainWindow, HandOverToAnotherVersionAsksAboutTheModifiedDocumentAndLeavesAsAnExitDoes)
+{
+    using A = PromptAnswer;
+    const struct {
+        const char* name;
+        std::vector<A> answers;  // after the read confirmation and Yes to the version question
+        std::deque<std::optional<std::string>> files;
+        Ids ids;
+        bool left, saved;
+    } cases[] = {
+        {"Cancel stays", {A::Cancel}, {}, {9004, 9062, 9006}, false, false},
+        {"No leaves", {A::No}, {}, {9004, 9062, 9006}, true, false},
+        {"Yes saves, then leaves", {A::Yes}, {"saved.dat"}, {9004, 9062, 9006}, true, true},
+        {"Yes, Save As cancelled, stays", {A::Yes}, {std::nullopt}, {9004, 9062, 9006}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kv::SimRadioConfig config;
+        config.Firmware = "0600";
+        Rig rig(config);
+        frmMain& w = rig.Show();
+        rig.ctx->Versions.Firm.push_back({"V210", "0600"});
+        RecordingProcess process;
+        rig.ctx->Process = &process;
+        rig.ctx->Capabilities = {0, 0, 0, 1};
+        rig.Modify();
+        std::vector<A> answers{A::Ok, A::Yes};
+        answers.insert(answers.end(), c.answers.begin(), c.answers.end());
+        rig.prompt.answers.assign(answers.begin(), answers.end());
+        for (const auto& f : c.files) rig.prompt.files.push_back(f ? std::optional(rig.dir.File(*f)) : std::nullopt);
+
+        rig.Trigger("mnuReadFromRadio");
+
+        EXPECT_EQ(rig.prompt.ids, c.ids);
+        EXPECT_EQ(process.started, c.left ? std::vector<std::string>{rig.dir.File("V210/kvcps")}
+                                          : std::vector<std::string>{});
+        EXPECT_EQ(process.exits, c.left ? 1 : 0);
+        EXPECT_EQ(fs::exists(rig.dir.File("saved.dat")), c.saved);
+        EXPECT_EQ(rig.dir.Read("V200/Setting.ini"), c.left ? std::string("\0\0\0\1", 4) : std::string());
+        EXPECT_EQ(w.Commands().IsModified(), !c.saved);
+    }
+}
+
+// Open already asked about the document: the hand-over for the file asks no second time.
+TEST(MainWindow, HandOverFromOpenAsksAboutTheDocumentOnce)
+{
+    Rig rig;
+    rig.Show();
+    rig.ctx->Versions.Firm.push_back({"V300", "V300"});
+    RecordingProcess process;
+    rig.ctx->Process = &process;
+    rig.Modify();
+    std::string other = "V300" + std::string(10856, '\0');
+    rig.dir.Write("other.dat", other);
+    rig.prompt.files = {rig.dir.File("other.dat")};
+    rig.Answer({PromptAnswer::No, PromptAnswer::Yes});
+
+    rig.Trigger("mnuFileOpen");
+
+    EXPECT_EQ(rig.prompt.ids, (Ids{9006, 9062}));
+    EXPECT_EQ(process.started, std::vector<std::string>{rig.dir.File("V300/kvcps")});
+    EXPECT_EQ(rig.dir.Read("other.dat"), other);
 }
 
 TEST(MainWindow, SaveOfATitledDocumentAsksWithTheQuotedFileNameFirst)

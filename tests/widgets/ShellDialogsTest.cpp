@@ -84,7 +84,7 @@ TEST_F(ShellDialogs, LanguageOkTakesTheChoiceAndAlwaysWritesMySetup)
         SCOPED_TRACE(c.from * 10 + c.expected);
         kv::SetLanguageNumber(ctx.Lang, c.from);
         ctx.HelpFile = kv::HelpFileFor(ctx.Paths.AppFolder, c.from);
-        kv::WriteSetupInt(MySetup(), "CurrentLanguage", 7);
+        kv::WriteSetupInt(kv::RealFileSystem(), MySetup(), "CurrentLanguage", 7);
 
         FrmSetLanguage dlg(ctx);
         dlg.show();
@@ -104,7 +104,7 @@ TEST_F(ShellDialogs, LanguageOkTakesTheChoiceAndAlwaysWritesMySetup)
 
 TEST_F(ShellDialogs, LanguageCancelChangesNothing)
 {
-    kv::WriteSetupInt(MySetup(), "CurrentLanguage", 7);
+    kv::WriteSetupInt(kv::RealFileSystem(), MySetup(), "CurrentLanguage", 7);
     const std::string help = ctx.HelpFile;
     FrmSetLanguage dlg(ctx);
     dlg.show();
@@ -360,7 +360,7 @@ TEST_F(ShellDialogs, PortOkWritesTheChosenPortCancelKeepsIt)
         NamedPort port;
         port.Present({3, 5});
         ctx.Setup.comPort = 3;
-        kv::WriteSetupInt(MySetup(), "comPort", 3);
+        kv::WriteSetupInt(kv::RealFileSystem(), MySetup(), "comPort", 3);
         FrmSetComm dlg(ctx, port);
         dlg.show();
         QTest::mouseClick(Option(dlg, 4), Qt::LeftButton);   // not present: cannot be chosen

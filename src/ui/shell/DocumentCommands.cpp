@@ -44,7 +44,17 @@ void DocumentCommands::MnuInit_Click()
     mnuFileNew_Click();
 }
 
-void DocumentCommands::NewFileButton() { LoadNewDoc(); }
+void DocumentCommands::NewFileButton()
+{
+    // The button asks no 9026 question, so 9006 is all that guards unsaved work.
+    if (IsModified()) {
+        const auto a = kv::ShowMessage(ctx_.Services(), kMsgSaveChanges, kv::PromptButtons::YesNoCancel,
+                                       kv::PromptIcon::Warning);
+        if (a == kv::PromptAnswer::Cancel) return;
+        if (a == kv::PromptAnswer::Yes && !SaveBeforeReplacing()) return;
+    }
+    LoadNewDoc();
+}
 
 void DocumentCommands::LoadNewDoc()
 {
@@ -78,8 +88,10 @@ void DocumentCommands::mnuFileOpen_Click()
                                        kv::PromptIcon::Warning);
         if (a == kv::PromptAnswer::Cancel) return;
         if (a == kv::PromptAnswer::Yes && !SaveBeforeReplacing()) return;
+        discardAgreed_ = a == kv::PromptAnswer::No;
     }
     OpenDocument();
+    discardAgreed_ = false;
 }
 
 void DocumentCommands::OpenDocument()
@@ -132,11 +144,15 @@ void DocumentCommands::OpenBackup(const std::string& path)
 bool DocumentCommands::mnuFileSave_Click()
 {
     if (ctx_.Doc.Untitled) return mnuFileSaveAs_Click();
-    const std::string question = "\"" + kv::FileNameOf(ctx_.Doc.FileName) + "\"" + kv::LangText(ctx_.Lang, kMsgOverwrite);
-    if (kv::ShowText(ctx_.Services(), kMsgOverwrite, question, kv::PromptButtons::OkCancel, kv::PromptIcon::Question) !=
-        kv::PromptAnswer::Ok)
-        return false;
+    if (!ConfirmOverwrite(ctx_.Doc.FileName)) return false;
     return SaveDocument();
+}
+
+bool DocumentCommands::ConfirmOverwrite(const std::string& path)
+{
+    const std::string question = "\"" + kv::FileNameOf(path) + "\"" + kv::LangText(ctx_.Lang, kMsgOverwrite);
+    return kv::ShowText(ctx_.Services(), kMsgOverwrite, question, kv::PromptButtons::OkCancel,
+                        kv::PromptIcon::Question) == kv::PromptAnswer::Ok;
 }
 
 bool DocumentCommands::mnuFileSaveAs_Click()
@@ -149,7 +165,11 @@ bool DocumentCommands::mnuFileSaveAs_Click()
     if (!chosen) return false;
     // The box does not add the filter's extension on every platform; "PLAN.DAT" already has it.
     QString path = ToQ(*chosen);
-    if (!path.endsWith(QStringLiteral(".dat"), Qt::CaseInsensitive)) path += QStringLiteral(".dat");
+    if (!path.endsWith(QStringLiteral(".dat"), Qt::CaseInsensitive)) {
+        path += QStringLiteral(".dat");
+        // The box asked about the name as typed, not about the file that will be written.
+        if (ctx_.Files->Exists(FromQ(path)) && !ConfirmOverwrite(FromQ(path))) return false;
+    }
     ctx_.Doc.FileName = FromQ(path);
     return SaveDocument();
 }
@@ -166,6 +186,17 @@ bool DocumentCommands::SaveBeforeReplacing()
 {
     if (ctx_.Doc.Untitled) return mnuFileSaveAs_Click();
     return SaveDocument();
+}
+
+bool DocumentCommands::ConfirmHandOver(const std::string& keepFile)
+{
+    if (!IsModified() || discardAgreed_) return true;
+    const auto a =
+        kv::ShowMessage(ctx_.Services(), kMsgSaveChanges, kv::PromptButtons::YesNoCancel, kv::PromptIcon::Warning);
+    if (a == kv::PromptAnswer::Cancel) return false;
+    if (a == kv::PromptAnswer::No) return true;
+    const bool saved = ctx_.Doc.Untitled || ctx_.Doc.FileName == keepFile ? mnuFileSaveAs_Click() : mnuFileSave_Click();
+    return saved || !IsModified();
 }
 
 bool DocumentCommands::ConfirmClose()

@@ -24,7 +24,7 @@ public:
 
     void mnuFileNew_Click();
     void MnuInit_Click();
-    void NewFileButton();          // tool bar: a new document without questions
+    void NewFileButton();          // tool bar: a new document; only a modified one is asked about
     void LoadNewDoc();             // closes the views, builds the document on a short delay
     void LoadNewDoc2();            // the first document, at once
     void mnuFileOpen_Click();
@@ -35,6 +35,9 @@ public:
     bool mnuFileSaveAs_Click();
     // The closing flow's question; false when the user cancelled the close.
     bool ConfirmClose();
+    // The same question before a hand-over to another program version; Yes
+    // never saves over keepFile (the file handed over). False: the user stays.
+    bool ConfirmHandOver(const std::string& keepFile);
 
     QTimer& NewDocTimer() { return newDocTimer_; }
     QString FileFilter() const;
@@ -44,6 +47,8 @@ private:
     // Yes at 9006: saves where the document belongs; an untitled document
     // goes through the Save As box. False when that box was cancelled.
     bool SaveBeforeReplacing();
+    // The 9007 question for the file that will be written.
+    bool ConfirmOverwrite(const std::string& path);
     void OpenDocument();
     void BuildNewDocument();
     // Builds the default document and shows it in a fresh channel table.
@@ -52,6 +57,7 @@ private:
     kv::AppContext& ctx_;
     frmMain& main_;
     QTimer newDocTimer_;
+    bool discardAgreed_ = false;  // No at 9006 during this Open: a hand-over asks no second time
 };
 
 }  // namespace kv::ui

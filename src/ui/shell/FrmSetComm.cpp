@@ -110,7 +110,7 @@ void FrmSetComm::CommandOK_Click()
 {
     if (const int selected = SelectedIndex(); selected >= 0) {
         ctx_.Setup.comPort = selected + 1;
-        kv::WriteSetupInt(ctx_.Paths.MySetup(), "comPort", ctx_.Setup.comPort);
+        kv::WriteSetupInt(*ctx_.Files, ctx_.Paths.MySetup(), "comPort", ctx_.Setup.comPort);
     }
     accept();
 }

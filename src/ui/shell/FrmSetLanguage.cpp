@@ -60,7 +60,7 @@ void FrmSetLanguage::CommandOK_Click()
     }
     ctx_.Setup.CurrentLanguage = ctx_.Lang.Number;
     // Written also when unchanged, so the file always names the language in use.
-    kv::WriteSetupInt(ctx_.Paths.MySetup(), "CurrentLanguage", ctx_.Lang.Number);
+    kv::WriteSetupInt(*ctx_.Files, ctx_.Paths.MySetup(), "CurrentLanguage", ctx_.Lang.Number);
     accept();
 }
 

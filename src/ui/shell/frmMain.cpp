@@ -122,6 +122,13 @@ frmMain::frmMain(kv::AppContext& ctx, kv::SerialPort& port, kv::OneShotTimer& wa
     // A backup that cannot be written is told beside the work, never in the way of it.
     safe_->BackupProblem = [this](const std::string& text) { statusBar()->showMessage(ToQ(text), 30000); };
     engine_ = std::make_unique<kv::LinkEngine>(ctx_, port_, waitTimer, *safe_);
+    // A hand-over to another program version leaves as a normal exit does.
+    ctx_.BeforeHandOver = [this](const std::string& keepFile) {
+        if (!commands_->ConfirmHandOver(keepFile)) return false;
+        SavePosition();
+        kv::SaveCapabilityFlags(*ctx_.Files, ctx_.Paths.WritableAppFolder(), ctx_.Capabilities);
+        return true;
+    };
 
     connect(pane_, &TreePane::closeRequested, this, [this] {
         pane_->hide();
@@ -170,6 +177,7 @@ frmMain::~frmMain()
     // The views use the channel hub, which goes with this window.
     for (QMdiSubWindow* sub : area_->subWindowList()) delete sub;
     engine_.reset();
+    ctx_.BeforeHandOver = nullptr;
     ctx_.Views = previousNotifier_;
 }
 
