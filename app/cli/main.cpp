@@ -17,6 +17,7 @@
 #include "cli/PortCommands.h"
 #include "cli/CsvCommands.h"
 #include "cli/DiffCommand.h"
+#include "cli/FleetCommand.h"
 #include "link/LinkEngine.h"
 #include "platform/qt/QtSerialPort.h"
 #include "document/Bands.h"
@@ -51,6 +52,7 @@ const char* const kMainHelp =
     "  export-csv  write the channels of a data file as a channel list (CSV)\n"
     "  import-csv  store a channel list (CSV) into a data file\n"
     "  backups  list the automatic backups of reads and writes\n"
+    "  fleet-write write a data file into many radios at once, or one after another\n"
     "\n"
     "Run 'kvcps-cli COMMAND --help' for the options of a command.\n"
     "Exit status: 0 success, 1 the file or operation was refused, 2 usage error\n"
@@ -412,6 +414,7 @@ int main(int argc, char** argv)
                      : command == "backups" ? kvcli::kBackupsHelp : nullptr;
     if (command == "export-csv") help = kvcli::kExportCsvHelp;
     if (command == "import-csv") help = kvcli::kImportCsvHelp;
+    if (command == "fleet-write") help = kvcli::kFleetWriteHelp;
     if (!help) return Usage(kMainHelp, "unknown command " + command);
     if (WantsHelp(args)) {
         std::cout << help;
@@ -429,5 +432,6 @@ int main(int argc, char** argv)
     if (command == "dump") return cli.Dump(args);
     if (command == "export-csv") return kvcli::ExportCsv(*cli.ctx, args);
     if (command == "import-csv") return kvcli::ImportCsv(*cli.ctx, args);
+    if (command == "fleet-write") return kvcli::FleetWrite(*cli.ctx, args);
     return cli.Convert(args);
 }

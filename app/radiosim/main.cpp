@@ -54,12 +54,22 @@ const char* const kHelp =
     "  --firmware CODE        firmware code, at most 4 characters (default 0595)\n"
     "  --capabilities BYTE    capability flags, decimal or 0x.. (default 0)\n"
     "  --password PW          programming password, at most 4 characters\n"
+    "  --serial TEXT          serial number in the information area, at most 16\n"
+    "                         characters\n"
     "                         (the identity and password options given override\n"
     "                         what a loaded memory file holds)\n"
     "Line:\n"
     "  --line-timing on|off   send every byte in 1/960 s as at 9600 baud (default on)\n"
     "  --fast                 the same as --line-timing off\n"
     "  --link PATH            also reach the terminal through this symlink\n"
+    "Production line:\n"
+    "  --station-cycle HOLD,GAP[,COUNT]\n"
+    "                         after each write (an END after written blocks) the radio\n"
+    "                         stays connected HOLD seconds, is unplugged for GAP seconds\n"
+    "                         (the line stays, nobody answers), then the next radio\n"
+    "                         appears with the starting memory and the serial number\n"
+    "                         followed by -2, -3, ...; COUNT radios in all (default: no\n"
+    "                         end). Each change is logged on stderr.\n"
     "Faults:\n"
     "  --silent               never answer\n"
     "  --drop-replies N       lose the first N replies\n"
@@ -81,6 +91,11 @@ struct Options {
     // Set only when given, so that they override a loaded memory file.
     std::optional<std::string> model, firmware, password;
     std::optional<std::uint8_t> band, capabilities;
+    std::optional<std::string> serial;
+    // Production line: seconds connected after a write, seconds away, radios in all (0: no end).
+    std::optional<double> cycleHold;
+    double cycleGap = 0;
+    long cycleCount = 0;
     std::string memoryFile;
     std::string linkPath;
     bool lineTiming = true;
@@ -161,6 +176,19 @@ Options ParseOptions(int argc, char** argv)
         else if (arg == "--capabilities")
             o.capabilities = c.Capabilities = static_cast<std::uint8_t>(NumberIn(arg, value(), 0, 255));
         else if (arg == "--password") o.password = c.Password = TextUpTo(arg, value(), 4);
+        else if (arg == "--serial") o.serial = TextUpTo(arg, value(), 16);
+        else if (arg == "--station-cycle") {
+            const std::string v = value();
+            double hold = 0, gap = 0;
+            long count = 0;
+            char extra = 0;
+            const int n = std::sscanf(v.c_str(), "%lf,%lf,%ld%c", &hold, &gap, &count, &extra);
+            if (n < 2 || n > 3 || hold < 0 || gap < 0 || count < 0)
+                throw UsageError("--station-cycle: HOLD,GAP[,COUNT] with seconds and a radio count");
+            o.cycleHold = hold;
+            o.cycleGap = gap;
+            o.cycleCount = n == 3 ? count : 0;
+        }
         else if (arg == "--line-timing") {
             const std::string v = value();
             if (v != "on" && v != "off") throw UsageError("--line-timing: on or off");
@@ -279,6 +307,23 @@ std::string LogLine(const kv::SimEvent& e)
     return e.text;
 }
 
+constexpr int kSerialAt = 0x1430;
+constexpr int kSerialLength = 16;
+
+std::string SerialOf(const kv::SimMemory& memory)
+{
+    std::string s;
+    for (int i = 0; i < kSerialLength && memory[kSerialAt + i] != 0 && memory[kSerialAt + i] != 0xFF; ++i)
+        s += static_cast<char>(memory[kSerialAt + i]);
+    return s;
+}
+
+void SetSerial(kv::SimMemory& memory, const std::string& serial)
+{
+    for (int i = 0; i < kSerialLength; ++i)
+        memory[kSerialAt + i] = i < static_cast<int>(serial.size()) ? static_cast<std::uint8_t>(serial[i]) : 0;
+}
+
 int Serve(const Options& o)
 {
     kv::SimulatedRadio radio(o.config);
@@ -295,9 +340,18 @@ int Serve(const Options& o)
         if (o.capabilities) radio.SetCapabilities(*o.capabilities);
         if (o.password) radio.SetPassword(*o.password);
     }
-    radio.SetLogger([verbose = o.verbose](const kv::SimEvent& e) {
+    if (o.serial) SetSerial(radio.Memory(), *o.serial);
+    const auto logger = [verbose = o.verbose](const kv::SimEvent& e) {
         if (verbose || e.kind == kv::SimEvent::Violation) std::cerr << LogLine(e) << std::endl;
-    });
+    };
+    radio.SetLogger(logger);
+    // Production line: every radio starts from the same memory, with its own serial number.
+    const kv::SimMemory startMemory = radio.Memory();
+    const std::string firstSerial = SerialOf(startMemory);
+    int radioNumber = 1;
+    bool present = true;
+    bool wroteSinceEnd = false;
+    std::int64_t changeAt = -1;  // when the radio next leaves or the next one arrives
 
     int master = -1, slave = -1;
     if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
@@ -333,10 +387,31 @@ int Serve(const Options& o)
     int exitCode = kExitOk;
     std::uint8_t buffer[4096];
     while (!g_stop) {
+        if (changeAt >= 0 && Now() >= changeAt) {
+            if (present) {
+                present = false;
+                std::cerr << "- radio " << radioNumber << " unplugged" << std::endl;
+                changeAt = o.cycleCount == 0 || radioNumber < o.cycleCount
+                               ? Now() + static_cast<std::int64_t>(o.cycleGap * kNanosPerSecond) : -1;
+            } else {
+                ++radioNumber;
+                radio = kv::SimulatedRadio(o.config);
+                radio.Memory() = startMemory;
+                SetSerial(radio.Memory(), (firstSerial + "-" + std::to_string(radioNumber)).substr(0, kSerialLength));
+                radio.SetLogger(logger);
+                present = true;
+                wroteSinceEnd = false;
+                changeAt = -1;
+                std::cerr << "- radio " << radioNumber << " connected" << std::endl;
+            }
+        }
         pollfd p{master, POLLIN, 0};
-        const int ready = ::ppoll(&p, 1, nullptr, &waiting);
-        if (ready < 0) continue;  // a signal
+        const std::int64_t wait = changeAt < 0 ? -1 : std::max<std::int64_t>(0, changeAt - Now());
+        const timespec timeout{static_cast<time_t>(wait / kNanosPerSecond), static_cast<long>(wait % kNanosPerSecond)};
+        const int ready = ::ppoll(&p, 1, wait < 0 ? nullptr : &timeout, &waiting);
+        if (ready <= 0) continue;  // a signal, or time for the next change
         const ssize_t n = (p.revents & POLLIN) ? ::read(master, buffer, sizeof buffer) : -1;
+        if (n > 0 && !present) continue;  // nobody on the cable hears the host
         if (n <= 0) {
             // No host on the line (or a spurious wake-up): look again shortly.
             const timespec pause{0, kNoHostPollNs};
@@ -350,6 +425,14 @@ int Serve(const Options& o)
         if (std::find(requests.begin() + static_cast<std::ptrdiff_t>(seen), requests.end(), "END") != requests.end() &&
             !SaveMemory(o.memoryFile, radio.Memory()))
             exitCode = kExitFailure;
+        for (std::size_t r = seen; r < requests.size(); ++r) {
+            if (requests[r].rfind("W ", 0) == 0) wroteSinceEnd = true;
+            if (requests[r] != "END" || !wroteSinceEnd) continue;
+            wroteSinceEnd = false;
+            if (!o.cycleHold) continue;
+            std::cerr << "- radio " << radioNumber << " written" << std::endl;
+            changeAt = Now() + static_cast<std::int64_t>(*o.cycleHold * kNanosPerSecond);
+        }
         if (radio.Unplugged()) {
             // The last reply left the radio before it went: let the host take
             // it (up to a second) before the line disappears with its unread

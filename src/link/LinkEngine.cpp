@@ -573,7 +573,7 @@ void LinkEngine::OnWaitTimer()
     awaiting_ = Awaiting::Nothing;
     const bool testMode = ctx_.Doc.Factory.TestMode;
     auto giveUpHandshake = [&] {
-        if (testMode) AskRetryAll();
+        if (testMode || !portSearch_) AskRetryAll();
         else StartPortSearch();
     };
     auto retryBlock = [&] {

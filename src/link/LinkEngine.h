@@ -72,6 +72,11 @@ public:
     bool Active() const { return ctx_.Link.CommOpKind != kCommIdle; }
     RadioImage& Image() { return image_; }
     RadioInfoImage& InfoImage() { return infoImage_; }
+    // What the radio of the last read or write said of itself.
+    const RadioIdent& Ident() const { return ident_; }
+    // Off: an unanswered handshake asks to retry instead of searching other
+    // ports (a fleet owns every cable; the search would talk on them).
+    void SetPortSearch(bool enabled) { portSearch_ = enabled; }
 
     void OnComm() override;
     void OnPortLost() override;
@@ -149,6 +154,7 @@ private:
     int promptDepth_ = 0;   // >0 while a message or dialog of the engine is open
     bool portLost_ = false; // the device went away while a box was open
     bool readBack_ = false;
+    bool portSearch_ = true;
 
     // Port search.
     int searchSavedKind_ = 0;

@@ -23,9 +23,11 @@
 
 #include "document/Bands.h"
 #include "document/ChannelRows.h"
+#include "platform/qt/QtSerialPort.h"
 #include "settings/SettingsFiles.h"
 #include "ui/shell/FrmCompare.h"
 #include "ui/shell/FrmModelInfo.h"
+#include "ui/shell/FrmFleetWrite.h"
 #include "ui/shell/FrmPassWord.h"
 #include "ui/shell/FrmCableDoctor.h"
 #include "ui/shell/FrmSetComm.h"
@@ -373,6 +375,7 @@ void frmMain::BuildMenus()
         QSettings settings(QStringLiteral("kvcps"), SettingsApplicationName());
         settings.setValue(QStringLiteral("Settings/VerifyAfterWrite"), on);
     });
+    AddItem(program, QStringLiteral("MnuFleetWrite"), 27736, 404, QKeySequence(), [this] { MnuFleetWrite_Click(); });
 
     QMenu* set = menu(QStringLiteral("mnuSet"), 10400, 500);
     AddItem(set, QStringLiteral("mnuComm"), 10401, 501, none, [this] { mnuComm_Click(); });
@@ -752,6 +755,28 @@ void frmMain::MnuProPassWord_Click()
 {
     FrmPassWord dialog(ctx_.Lang, ctx_.Link.Password, this);
     dialog.exec();
+}
+
+void frmMain::MnuFleetWrite_Click()
+{
+    // One window at a time; it stays open beside the main window while radios are written.
+    if (auto* open = findChild<FrmFleetWrite*>()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    SetSaveEditData();
+    if (hub_.detail) hub_.detail->CommitPendingEdit();
+    CommitFmPresetEdit();
+    const std::string mysetup = ctx_.Paths.MySetup();
+    auto makePort = [this, mysetup](int portNumber, int sessionNumber) -> std::unique_ptr<kv::SerialPort> {
+        auto port = std::make_unique<kv::QtSerialPort>(mysetup);
+        port->SetDeviceOverride(port_.DeviceName(portNumber), sessionNumber);
+        return port;
+    };
+    auto* dialog = new FrmFleetWrite(ctx_, port_, makePort, [this](int context) { ShowHelp(context); }, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }
 
 void frmMain::mnuHelpAbout_Click()

@@ -114,6 +114,7 @@ private:
     void mnuTestData_Click();
     void MnuCHBatch_Click();
     void MnuProPassWord_Click();
+    void MnuFleetWrite_Click();
     void mnuHelpAbout_Click();
 
     kv::AppContext& ctx_;
