@@ -192,7 +192,9 @@ struct Rig {
 
     QString TitleFile() const
     {
-        const QString t = w->windowTitle();
+        // The name, without the place of the modified mark.
+        QString t = w->windowTitle();
+        t.remove(QStringLiteral("[*]"));
         return t.mid(t.lastIndexOf(':') + 1).chopped(1);
     }
     QString MenuTitle(const char* name) const { return w->menuBar()->findChild<QMenu*>(QString::fromLatin1(name))->title(); }
@@ -226,7 +228,7 @@ TEST(MainWindow, TitleAndStatusPanelsShowModelBandPortAndFileName)
     frmMain& w = rig.Show();
     const kv::Language& l = rig.ctx->Lang;
 
-    EXPECT_EQ(w.windowTitle(), LangQ(l, 12000) + "[KV-720:420 - 490 MHz][" + LangQ(l, 12009) + ":new.dat]");
+    EXPECT_EQ(w.windowTitle(), LangQ(l, 12000) + "[KV-720:420 - 490 MHz][" + LangQ(l, 12009) + ":new.dat[*]]");
     EXPECT_EQ(rig.Panel(1), QString());
     EXPECT_EQ(rig.Panel(2), "KV-720[420 - 490 MHz]");
     EXPECT_EQ(rig.Panel(3), LangQ(l, 12008) + "7");
@@ -266,7 +268,7 @@ TEST(MainWindow, OpenTakesTheFileWithItsModelAndClosingThenAsksNothing)
     EXPECT_FALSE(rig.ctx->Doc.Untitled);
     EXPECT_FALSE(w.Commands().IsModified());
     const kv::Language& l = rig.ctx->Lang;
-    EXPECT_EQ(w.windowTitle(), LangQ(l, 12000) + "[KV-720M:136 - 174 MHz][" + LangQ(l, 12009) + ":m8.dat]");
+    EXPECT_EQ(w.windowTitle(), LangQ(l, 12000) + "[KV-720M:136 - 174 MHz][" + LangQ(l, 12009) + ":m8.dat[*]]");
     EXPECT_EQ(rig.Panel(2), "KV-720M[136 - 174 MHz]");
     EXPECT_EQ(rig.Node("N0")->text(0), "KV-720M");
     rig.ExpectOnlyTheTableShowingTheDocument();
@@ -1174,7 +1176,7 @@ TEST(MainWindow, ShortcutsRunTheirCommands)
 std::vector<bool> ChannelCommandsShown(frmMain& w)
 {
     const QList<QAction*> bar = w.findChild<QToolBar*>(QStringLiteral("tbToolBar"))->actions();
-    EXPECT_EQ(bar.size(), 20);
+    EXPECT_EQ(bar.size(), 23);   // Undo and Redo after About
     std::vector<bool> shown{w.findChild<QMenu*>(QStringLiteral("MnuCHEdit"))->menuAction()->isVisible()};
     for (qsizetype p = 10; p <= 20 && p <= bar.size(); ++p) shown.push_back(bar[p - 1]->isVisible());
     return shown;
@@ -1719,7 +1721,7 @@ TEST(MainWindow, EveryToolBarCommandHasItsOwnIconFromTheProgramsTheme)
         EXPECT_TRUE(QFile::exists(QString::fromStdString(rig.dir.File("V200/icons/kvcps/24x24/actions/")) + name + ".png"));
         EXPECT_FALSE(a->icon().pixmap(22, 22).isNull());
     }
-    EXPECT_EQ(buttons, 14);
+    EXPECT_EQ(buttons, 16);
 }
 
 TEST(MainWindow, QtsOwnTextsFollowTheLanguage)

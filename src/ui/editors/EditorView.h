@@ -35,6 +35,9 @@ class EditorView : public QWidget {
 public:
     using HelpFn = std::function<void(int)>;
     EditorView(const char* name, int helpContext, HelpFn showHelp, QWidget* parent);
+    // Shows the document again after it was put back by undo or redo; the
+    // focus and the page stay where they are.
+    virtual void ReshowDocument() {}
 
 protected:
     // F1 on w opens the help at context; Enter on it moves on as Tab.

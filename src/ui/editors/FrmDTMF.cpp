@@ -115,12 +115,34 @@ FrmDTMF::FrmDTMF(kv::AppContext& ctx, HelpFn showHelp, QWidget* parent)
     column->addLayout(buttons);
     column->setSizeConstraint(QLayout::SetFixedSize);
 
-    // Showing the stored values stores them back as a user's choice would,
-    // which puts out-of-range positions to the first entry and runs the rules.
     for (int i = 0; i < kv::kDtmfListCount; ++i) {
         const auto list = static_cast<DtmfList>(i);
         connect(ListOf(list), &QComboBox::currentIndexChanged, this, [this, list] { ListChanged(list); });
     }
+    connect(Check1, &QCheckBox::toggled, this, [this](bool on) { ctx_.Doc.RadioData.DTMF.Sidetone = on ? 1 : 0; });
+    for (int i = 0; i < 4; ++i)
+        connect(Text1[i], &QLineEdit::textChanged, this, [this, i] { CodeChanged(Text1[i], CodeOf(i), false); });
+    for (int i = 0; i < kv::kDtmfMemoryCount; ++i) {
+        connect(Text2[i], &QLineEdit::textChanged, this, [this, i] {
+            CodeChanged(Text2[i], ctx_.Doc.RadioData.DTMF.Memory[static_cast<std::size_t>(i)], true);
+        });
+    }
+    // Showing the stored values stores them back as a user's choice would,
+    // which puts out-of-range positions to the first entry and runs the rules.
+    ShowValues(true);
+}
+
+kv::DTMFCodeRec& FrmDTMF::CodeOf(int box)
+{
+    kv::DTMFRec& dtmf = ctx_.Doc.RadioData.DTMF;
+    kv::DTMFCodeRec* codes[4] = {&dtmf.Bot, &dtmf.Eot, &dtmf.Stun, &dtmf.Kill};
+    return *codes[box];
+}
+
+void FrmDTMF::ReshowDocument() { ShowValues(false); }
+
+void FrmDTMF::ShowValues(bool storeBack)
+{
     kv::DTMFRec& dtmf = ctx_.Doc.RadioData.DTMF;
     const kv::DTMFRec shown = dtmf;
     for (int i = 0; i < kv::kDtmfListCount; ++i) {
@@ -130,22 +152,21 @@ FrmDTMF::FrmDTMF(kv::AppContext& ctx, HelpFn showHelp, QWidget* parent)
             const QSignalBlocker block(combo);
             ShowListIndex(combo, kv::DtmfShownIndex(shown, list));
         }
-        ListChanged(list);
+        if (storeBack) ListChanged(list);
     }
-    if (shown.Sidetone > 1) dtmf.Sidetone = 0;
-    Check1->setChecked(dtmf.Sidetone == 1);
-    connect(Check1, &QCheckBox::toggled, this, [this](bool on) { ctx_.Doc.RadioData.DTMF.Sidetone = on ? 1 : 0; });
-    kv::DTMFCodeRec* codes[4] = {&dtmf.Bot, &dtmf.Eot, &dtmf.Stun, &dtmf.Kill};
-    for (int i = 0; i < 4; ++i) {
-        connect(Text1[i], &QLineEdit::textChanged, this, [this, i, codes] { CodeChanged(Text1[i], *codes[i], false); });
-        Text1[i]->setText(BytesToQ(kv::DtmfCodeShown(*codes[i])));
+    ApplyListRules();
+    if (storeBack && shown.Sidetone > 1) dtmf.Sidetone = 0;
+    {
+        const QSignalBlocker block(Check1);
+        Check1->setChecked(dtmf.Sidetone == 1);
     }
-    for (int i = 0; i < kv::kDtmfMemoryCount; ++i) {
-        connect(Text2[i], &QLineEdit::textChanged, this, [this, i] {
-            CodeChanged(Text2[i], ctx_.Doc.RadioData.DTMF.Memory[static_cast<std::size_t>(i)], true);
-        });
-        Text2[i]->setText(BytesToQ(kv::DtmfCodeShown(dtmf.Memory[static_cast<std::size_t>(i)])));
-    }
+    // Setting a box's text stores it back in its stored form, unless blocked.
+    auto show = [storeBack](QLineEdit* box, const kv::DTMFCodeRec& code) {
+        const QSignalBlocker block(storeBack ? nullptr : box);
+        box->setText(BytesToQ(kv::DtmfCodeShown(code)));
+    };
+    for (int i = 0; i < 4; ++i) show(Text1[i], CodeOf(i));
+    for (int i = 0; i < kv::kDtmfMemoryCount; ++i) show(Text2[i], dtmf.Memory[static_cast<std::size_t>(i)]);
 }
 
 QLineEdit* FrmDTMF::MakeCodeBox(const QString& name, int help)

@@ -20,6 +20,7 @@ class FrmDTMF : public EditorView {
 public:
     static constexpr int kHelpContext = 3400;
     FrmDTMF(kv::AppContext& ctx, HelpFn showHelp, QWidget* parent = nullptr);
+    void ReshowDocument() override;
 
 protected:
     bool FilterKey(QWidget* watched, QKeyEvent* event) override;
@@ -28,6 +29,8 @@ protected:
 
 private:
     QComboBox* ListOf(kv::DtmfList list) const;
+    void ShowValues(bool storeBack);
+    kv::DTMFCodeRec& CodeOf(int box);   // Text1[box]: BOT, EOT, stun, kill
     void ShowList(kv::DtmfList list);
     void ListChanged(kv::DtmfList list);
     void ApplyListRules();

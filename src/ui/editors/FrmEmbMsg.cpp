@@ -64,6 +64,15 @@ FrmEmbMsg::FrmEmbMsg(kv::AppContext& ctx, HelpFn showHelp, QWidget* parent)
     }
 }
 
+void FrmEmbMsg::ReshowDocument()
+{
+    for (int i = 0; i < kv::kEmbMsgLineCount; ++i) {
+        // Shown only: the restored line keeps its bytes.
+        const QSignalBlocker block(Text1[i]);
+        Text1[i]->setText(BytesToQ(kv::EmbMsgLineShown(ctx_.Doc.RadioData.EmbMsg.Line[i])));
+    }
+}
+
 void FrmEmbMsg::StoreLine(int i)
 {
     ctx_.Doc.RadioData.EmbMsg.Line[i] = kv::EmbMsgLineStored(QToBytes(Text1[i]->text()));

@@ -15,6 +15,7 @@ class FrmEmbMsg : public EditorView {
 public:
     static constexpr int kHelpContext = 3500;
     FrmEmbMsg(kv::AppContext& ctx, HelpFn showHelp, QWidget* parent = nullptr);
+    void ReshowDocument() override;
 
 protected:
     bool FilterKey(QWidget* watched, QKeyEvent* event) override;

@@ -305,6 +305,12 @@ void FrmOptFeatures::ReshowByCh()
     FmPresetRule(true);
 }
 
+void FrmOptFeatures::ReshowDocument()
+{
+    FillChannelLists();
+    ShowValues();
+}
+
 // ---- keys ------------------------------------------------------------------
 
 bool FrmOptFeatures::FilterKey(QWidget* watched, QKeyEvent* event)

@@ -27,6 +27,7 @@ public:
     // or presets changed, storing a replacement for a number no longer listed.
     void ReshowByCh();
     bool IsOpen() const { return !closing_; }
+    void ReshowDocument() override;
 
 protected:
     bool FilterKey(QWidget* watched, QKeyEvent* event) override;

@@ -152,6 +152,16 @@ void FrmRadio::CommitCell()
     Text1->setText(text.size() >= 7 ? text.left(kv::kFmEditLength) : text);
 }
 
+void FrmRadio::ReshowDocument()
+{
+    for (int r = 1; r <= kRows; ++r) ShowRow(r);
+    if (editRow_ < 1) return;
+    // The box over the cell being edited shows the restored value.
+    const QString text = CellText(editRow_);
+    const QSignalBlocker block(Text1);
+    Text1->setText(text.size() >= 7 ? text.left(kv::kFmEditLength) : text);
+}
+
 bool FrmRadio::FilterKey(QWidget* watched, QKeyEvent* event)
 {
     if (watched == MSFlexGrid1) {

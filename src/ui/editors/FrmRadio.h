@@ -29,6 +29,7 @@ public:
     void EnterCell(int row);
     // Stores the cell being edited, if any.
     void CommitCell();
+    void ReshowDocument() override;
     int EditRow() const { return editRow_; }
     QTableWidget* Grid() const { return MSFlexGrid1; }
     QLineEdit* Editor() const { return Text1; }

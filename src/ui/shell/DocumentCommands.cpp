@@ -78,6 +78,7 @@ void DocumentCommands::ShowDefaultDocument(bool keepAll)
     main_.LoadTree();
     main_.Views().ShowSingleView(kChannelTableView);
     main_.ShowMainTxt();
+    main_.Undo().Reset();
 }
 
 void DocumentCommands::mnuFileOpen_Click()
@@ -114,6 +115,7 @@ void DocumentCommands::OpenDocument()
     main_.Change_Language();
     main_.Area()->cascadeSubWindows();
     ctx_.Doc.Untitled = false;
+    main_.Undo().Reset();
 }
 
 void DocumentCommands::OpenBackup(const std::string& path)
@@ -136,6 +138,7 @@ void DocumentCommands::OpenBackup(const std::string& path)
     if (!opened) return;
     main_.Change_Language();
     main_.Area()->cascadeSubWindows();
+    main_.Undo().Reset();
 }
 
 bool DocumentCommands::mnuFileSave_Click()

@@ -59,11 +59,14 @@ void GuiLinkUi::ReadSucceeded()
 
 void GuiLinkUi::CompleteRead()
 {
-    main_.Engine().CompleteRead();
-    main_.ShowMainTxt();
-    main_.Change_Language();
-    main_.Views().ShowSingleView(kChannelTableView);
-    main_.Area()->cascadeSubWindows();
+    // The read document, with what its views store on opening, is one step; its undo gives back the file too.
+    main_.Undo().RunReplacing({kv::StepKind::Read, 0, {}}, [this] {
+        main_.Engine().CompleteRead();
+        main_.ShowMainTxt();
+        main_.Change_Language();
+        main_.Views().ShowSingleView(kChannelTableView);
+        main_.Area()->cascadeSubWindows();
+    });
 }
 
 void GuiLinkUi::RadioInfoReady() { main_.Views().ShowSingleView(kRadioInfoView); }

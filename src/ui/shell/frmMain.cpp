@@ -146,6 +146,9 @@ frmMain::frmMain(kv::AppContext& ctx, kv::SerialPort& port, kv::OneShotTimer& wa
     BuildMenus();
     BuildToolBar();
     BuildStatusBar();
+    undo_ = std::make_unique<UndoController>(ctx_, *this);
+    // A row command runs on the table's timer, after its menu item was handled.
+    connect(channelCommands_->TimerCHEdit(), &QTimer::timeout, this, [this] { undo_->RowCommandRan(); });
 
     waitSaveDataTimer_.setObjectName(QStringLiteral("WaitSaveDataTimer"));
     waitSaveDataTimer_.setSingleShot(true);
@@ -267,12 +270,22 @@ void frmMain::BuildMenus()
     QMenu* file = menu(QStringLiteral("mnuFile"), 10000, 100);
     AddItem(file, QStringLiteral("mnuFileNew"), 10001, 101, QKeySequence(Qt::CTRL | Qt::Key_N), [doc] { doc->mnuFileNew_Click(); });
     AddItem(file, QStringLiteral("mnuFileOpen"), 10002, 102, QKeySequence(Qt::CTRL | Qt::Key_O), [doc] { doc->mnuFileOpen_Click(); });
-    AddItem(file, QStringLiteral("mnuFileSave"), 10003, 103, QKeySequence(Qt::CTRL | Qt::Key_S), [doc] { doc->mnuFileSave_Click(); });
-    AddItem(file, QStringLiteral("mnuFileSaveAs"), 10004, 104, none, [doc] { doc->mnuFileSaveAs_Click(); });
+    AddItem(file, QStringLiteral("mnuFileSave"), 10003, 103, QKeySequence(Qt::CTRL | Qt::Key_S), [this, doc] {
+        undo_->BeforeSave();
+        doc->mnuFileSave_Click();
+        undo_->AfterSave();
+    });
+    AddItem(file, QStringLiteral("mnuFileSaveAs"), 10004, 104, none, [this, doc] {
+        undo_->BeforeSave();
+        doc->mnuFileSaveAs_Click();
+        undo_->AfterSave();
+    });
     AddItem(file, QStringLiteral("mnuFileCompare"), 10030, FrmCompare::kHelpContext, none,
             [this] { mnuFileCompare_Click(); });
     file->addSeparator();
-    AddItem(file, QStringLiteral("mnuFileImportCh"), 10020, 106, none, [this] { csvCommands_->ImportChannels(); });
+    AddItem(file, QStringLiteral("mnuFileImportCh"), 10020, 106, none, [this] {
+        undo_->Run({kv::StepKind::Import, 0, {}}, [this] { csvCommands_->ImportChannels(); });
+    });
     AddItem(file, QStringLiteral("mnuFileExportCh"), 10021, 107, none, [this] { csvCommands_->ExportChannels(); });
     AddItem(file, QStringLiteral("mnuFileBackups"), 10031, 111, none, [this] { mnuFileBackups_Click(); });
     file->addSeparator();
@@ -301,20 +314,36 @@ void frmMain::BuildMenus()
         if (item.command == kChInsert) chEditMenu_->addSeparator();
         const int command = item.command;
         AddItem(chEditMenu_, QString::fromLatin1(item.name), item.text, context++, item.key,
-                [this, command] { channelCommands_->Request(command); });
+                [this, command] {
+                    static const std::map<int, kv::StepKind> kSteps = {
+                        {kChCut, kv::StepKind::RowCut},         {kChPaste, kv::StepKind::RowPaste},
+                        {kChInsert, kv::StepKind::RowInsert},   {kChDelete, kv::StepKind::RowDelete},
+                        {kChMoveUp, kv::StepKind::RowMoveUp},   {kChMoveDown, kv::StepKind::RowMoveDown}};
+                    if (const auto it = kSteps.find(command); it != kSteps.end() && hub_.table)
+                        undo_->ExpectRowCommand({it->second, hub_.table->CurrentRow(), {}});
+                    channelCommands_->Request(command);
+                });
     }
     // Beside Paste; the same menu is the grid's pop-up.
     QAction* pasteSheet = AddItem(nullptr, QStringLiteral("MnuCHPasteSheet"), 10820, 908,
                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
-                                  [this] { csvCommands_->PasteFromSpreadsheet(); });
+                                  [this] {
+                                      undo_->Run({kv::StepKind::SheetPaste, 0, {}},
+                                                 [this] { csvCommands_->PasteFromSpreadsheet(); });
+                                  });
     const QList<QAction*> items = chEditMenu_->actions();
     const qsizetype insertAt = items.indexOf(Action(QStringLiteral("MnuCHInsert")));
     chEditMenu_->insertAction(insertAt > 0 ? items[insertAt - 1] : nullptr, pasteSheet);
 
     QMenu* edit = menu(QStringLiteral("mnuEdit"), 10200, 300);
+    // Texts and enabled state follow the history (UndoController::UpdateActions).
+    AddItem(edit, QStringLiteral("mnuEditUndo"), 0, 310, QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { undo_->Undo(); });
+    AddItem(edit, QStringLiteral("mnuEditRedo"), 0, 311, QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { undo_->Redo(); })
+        ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    edit->addSeparator();
     auto viewItem = [this, edit](const char* name, int text, int help, const QString& view) {
         return AddItem(edit, QString::fromLatin1(name), text, help, QKeySequence(),
-                       [this, view] { views_->ShowSingleView(view); });
+                       [this, view, text] { OpenView(view, text - 10200 + 12000); });   // the tree node's text
     };
     viewItem("mnuChannelInfo", 10201, 3100, kChannelTableView);
     edit->addSeparator();
@@ -446,6 +475,9 @@ void frmMain::BuildToolBar()
     channelButtons_.push_back(button("CHMoveDown", 11016, ThemeIcon("go-down", QStyle::SP_ArrowDown, s), fire("MnuCHMoveDown")));
     channelButtons_.push_back(toolBar_->addSeparator());
     button("About", 11007, ThemeIcon("help-about", QStyle::SP_MessageBoxInformation, s), fire("mnuHelpAbout"));
+    toolBar_->addSeparator();
+    button("Undo", 11020, ThemeIcon("edit-undo", QStyle::SP_ArrowBack, s), fire("mnuEditUndo"));
+    button("Redo", 11021, ThemeIcon("edit-redo", QStyle::SP_ArrowForward, s), fire("mnuEditRedo"));
 }
 
 void frmMain::BuildStatusBar()
@@ -494,6 +526,7 @@ void frmMain::ApplyMainCaptions()
     Action(QStringLiteral("mnuWindowTileVertical"))->setText(QStringLiteral("Tile Windows &Vertically"));
     Action(QStringLiteral("mnuWindowArrangeIcons"))->setText(QStringLiteral("&Arrange Icons"));
     UpdateViewCommands();
+    if (undo_) undo_->UpdateActions();
 }
 
 void frmMain::ShowMainTxt()
@@ -502,7 +535,7 @@ void frmMain::ShowMainTxt()
     const QString model = ToQ(kv::ModelNameOf(ctx_.Doc.Model.ModelCode));
     setWindowTitle(LangQ(l, kv::kAppTitleText) + QStringLiteral("[") + model + QStringLiteral(":") +
                    ToQ(ctx_.Doc.Model.BandText) + QStringLiteral("][") + LangQ(l, 12009) + QStringLiteral(":") +
-                   ToQ(kv::FileNameOf(ctx_.Doc.FileName)) + QStringLiteral("]"));
+                   ToQ(kv::FileNameOf(ctx_.Doc.FileName)) + QStringLiteral("[*]]"));
     pane_->Title()->setText(model);
     if (pane_->Tree()->topLevelItemCount() > 0) pane_->Tree()->topLevelItem(0)->setText(0, model);
 }
@@ -551,7 +584,13 @@ void frmMain::OnTreeClicked(const QString& key)
         mnuTestData_Click();
         return;
     }
-    if (const auto it = kNodeViews.find(key); it != kNodeViews.end()) views_->ShowSingleView(it->second);
+    static const std::map<QString, int> kNodeTexts = {{"N1", 12001}, {"N2", 12002}, {"N3", 12003}, {"N4", 12004}, {"N6", 12006}};
+    if (const auto it = kNodeViews.find(key); it != kNodeViews.end()) OpenView(it->second, kNodeTexts.at(key));
+}
+
+void frmMain::OpenView(const QString& view, int titleId)
+{
+    undo_->Run({kv::StepKind::OpenView, titleId, {}}, [this, view] { views_->ShowSingleView(view); }, false);
 }
 
 void frmMain::UpdateViewCommands()
@@ -708,7 +747,8 @@ void frmMain::MnuCHBatch_Click()
     SetSaveEditData();
     if (hub_.detail) hub_.detail->CommitPendingEdit();
     FrmCHBatch dialog(ctx_, hub_, [this](int context) { ShowHelp(context); }, this);
-    dialog.exec();
+    // Each Apply is one step.
+    undo_->Run({kv::StepKind::Batch, 0, {}}, [&dialog] { dialog.exec(); });
 }
 
 void frmMain::MnuProPassWord_Click()

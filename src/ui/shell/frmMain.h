@@ -18,6 +18,7 @@
 #include "ui/channels/GuiViewNotifier.h"
 #include "ui/shell/DocumentCommands.h"
 #include "ui/shell/TreePane.h"
+#include "ui/shell/UndoController.h"
 #include "ui/shell/ViewRegistry.h"
 
 class QAction;
@@ -67,6 +68,7 @@ public:
     kv::BackupStore& Backups() { return *backups_; }
     kv::AppContext& Context() { return ctx_; }
     DocumentCommands& Commands() { return *commands_; }
+    UndoController& Undo() { return *undo_; }
     QMdiArea* Area() const { return area_; }
     TreePane* Pane() const { return pane_; }
     QAction* Action(const QString& name) const;
@@ -90,6 +92,8 @@ private:
     void BuildToolBar();
     void BuildStatusBar();
     void UpdateViewCommands();
+    // A view opened by the user; what it stores on opening is a step of its own.
+    void OpenView(const QString& view, int titleId);
     void OnTreeClicked(const QString& key);
     void RestorePosition();
     void SavePosition();
@@ -129,6 +133,7 @@ private:
     std::unique_ptr<kv::BackupStore> backups_;
     std::unique_ptr<kv::SafeTransfer> safe_;
     std::unique_ptr<kv::LinkEngine> engine_;
+    std::unique_ptr<UndoController> undo_;
     std::map<QString, QAction*> actions_;
     std::map<QString, std::pair<QMenu*, int>> menus_;   // name -> (menu, text id)
     std::vector<QAction*> channelButtons_;              // tool bar positions 11..19
