@@ -51,9 +51,13 @@ if $check; then
   seconds=${1:-5}
   scratch=$(mktemp -d)
   trap 'rm -rf "$scratch"' EXIT
-  # Every committed input once, then a short run whose new entries are thrown away.
-  "$binary" "${options[@]}" -runs=0 -artifact_prefix="$scratch/" "$corpus"
-  "$binary" "${options[@]}" -max_total_time="$seconds" -artifact_prefix="$scratch/" "$scratch" "$corpus"
+  # A crash input is kept where the full runs keep theirs, so a failed check leaves its reproducer.
+  crashes=$WORK/$target/crashes
+  mkdir -p "$crashes"
+  # Every committed input once, then a short run with a fixed seed (the suite must give the same
+  # verdict every time) whose new entries are thrown away.
+  "$binary" "${options[@]}" -runs=0 -artifact_prefix="$crashes/" "$corpus"
+  "$binary" "${options[@]}" -seed=1 -max_total_time="$seconds" -artifact_prefix="$crashes/" "$scratch" "$corpus"
   exit 0
 fi
 
