@@ -26,7 +26,7 @@ namespace kvcli {
 const char* const kFleetWriteHelp =
     "Usage: kvcps-cli fleet-write PLAN.dat --port PORT [--port PORT ...] [--password PW]\n"
     "                             [--yes] [--id START[,STEP]] [--message-line L:TEXT]\n"
-    "                             [--station] [--report FILE.csv]\n"
+    "                             [--verify] [--station] [--report FILE.csv]\n"
     "\n"
     "Writes the data file into the radio on every port at the same time (a port is\n"
     "a port number or a device path). Radio k is the radio on the k-th port given.\n"
@@ -39,6 +39,9 @@ const char* const kFleetWriteHelp =
     "                         leading zeros; past the last code it starts again at 0)\n"
     "  --message-line L:TEXT  line L (1..4) of the power-on message becomes TEXT, with\n"
     "                         {n}, {nn}, {nnn} replaced by k (for example 'UNIT {nn}')\n"
+    "  --verify               read each radio back after its write and compare every\n"
+    "                         block; the radio is verified, or failed naming the\n"
+    "                         channels and settings that differ\n"
     "  --station              one radio after another: each port waits for a radio,\n"
     "                         writes it, waits until it is unplugged, then waits for the\n"
     "                         next (k counts on). Ctrl+C ends it after the running writes.\n"
@@ -46,7 +49,8 @@ const char* const kFleetWriteHelp =
     "                         port, model, band, firmware, serial number, ID code, message\n"
     "                         line, result, reason and seconds (a header when new)\n"
     "The data file itself is never changed.\n"
-    "Exit status: 0 every radio written, 1 any radio failed, 2 usage error.\n";
+    "Exit status: 0 every radio written (and verified, with --verify), 1 any radio\n"
+    "failed, 2 usage error.\n";
 
 namespace {
 
@@ -163,9 +167,8 @@ int FleetWrite(kv::AppContext& ctx, const std::vector<std::string>& args)
         } else if (a == "--message-line" && hasValue) {
             options.Variation.Message = kv::ParseFleetMessageLine(args[++i], error);
             if (!options.Variation.Message) return Usage(error);
-        } else if (a == "--verify") {
-            return Usage("--verify: reading back after a write is not available in this version");
-        } else if (!a.empty() && a[0] != '-' && plan.empty()) plan = a;
+        } else if (a == "--verify") options.Verify = true;
+        else if (!a.empty() && a[0] != '-' && plan.empty()) plan = a;
         else return Usage("unexpected argument " + a);
     }
     if (plan.empty()) return Usage("no data file given");
@@ -228,8 +231,8 @@ int FleetWrite(kv::AppContext& ctx, const std::vector<std::string>& args)
 
     const auto& records = writer.Records();
     const std::size_t failed = writer.Failures();
-    std::cout << records.size() << " radio(s): " << records.size() - failed << " written, " << failed << " failed"
-              << std::endl;
+    std::cout << records.size() << " radio(s): " << records.size() - failed << (options.Verify ? " verified, " : " written, ")
+              << failed << " failed" << std::endl;
     if (listener.reportFailed) {
         kv::ShowMessage(ctx.Services(), kv::kMsgFileError, kv::PromptButtons::Ok, kv::PromptIcon::Error);
         return kExitRefused;

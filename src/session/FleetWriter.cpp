@@ -8,7 +8,9 @@
 #include "document/Bands.h"
 #include "document/Codecs.h"
 #include "document/EmbMsgStore.h"
+#include "link/ImageParts.h"
 #include "link/LinkEngine.h"
+#include "session/SafeTransfer.h"
 
 namespace kv {
 
@@ -259,7 +261,7 @@ public:
     }
 
 private:
-    enum class Phase { None, Probe, Write };
+    enum class Phase { None, Probe, Write, Verify };
 
     void SetState(FleetSlotState state)
     {
@@ -306,6 +308,38 @@ private:
         if (!engine_->Active() && !ended_) SessionEnded(false);
     }
 
+    // Reads the radio back in the same session's port and compares every written block.
+    void StartVerify()
+    {
+        written_ = engine_->Image();
+        testData_ = ctx_->Doc.Factory.TestData;
+        phase_ = Phase::Verify;
+        ended_ = false;
+        engine_->ReadBack();
+        if (!engine_->Active() && !ended_) SessionEnded(false);
+    }
+
+    void FinishVerify()
+    {
+        VerifyReport report;
+        if (lastSuccess_) {
+            report.Parts = DifferingParts(written_, engine_->Image());
+            report.TestDataDiffers = ctx_->Doc.Factory.TestMode && ctx_->Doc.Factory.TestData != testData_;
+            report.Outcome = report.Parts.empty() && !report.TestDataDiffers ? VerifyOutcome::Passed
+                                                                              : VerifyOutcome::Differs;
+        }
+        // The read-back never becomes part of the next radio's document.
+        ctx_->Doc.Factory.TestData = testData_;
+        if (report.Outcome == VerifyOutcome::Passed) return Finish(FleetOutcome::Verified);
+        std::string text = VerifyReportText(ctx_->Lang, report);
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        // A read-back that broke off says why first (no answer, bad reply).
+        if (report.Outcome == VerifyOutcome::NotRead && !reason_.empty()) text = reason_ + " " + text;
+        if (!quiet_) fleet_.listener_.Message(index_, number_, VerifyReportText(ctx_->Lang, report));
+        reason_ = text;
+        Finish(FleetOutcome::Failed);
+    }
+
     void Step()
     {
         if (phase_ == Phase::None || (!ended_ && !engine_)) {
@@ -322,7 +356,7 @@ private:
                     serial_ = StripText(ctx_->Doc.RadioInfo.InfoText30.Str());
                     StartWrite();
                 } else {
-                    Finish(false);
+                    Finish(FleetOutcome::Failed);
                 }
                 return;
             }
@@ -341,8 +375,10 @@ private:
             Schedule(fleet_.options_.PollMs);
             return;
         }
-        // The write ended.
-        Finish(lastSuccess_);
+        if (phase_ == Phase::Write && lastSuccess_ && fleet_.options_.Verify) return StartVerify();
+        // The write (or its read-back) ended.
+        if (phase_ == Phase::Verify) FinishVerify();
+        else Finish(lastSuccess_ ? FleetOutcome::Written : FleetOutcome::Failed);
         if (station && !fleet_.stopping_) {
             SetState(FleetSlotState::Connected);
             phase_ = Phase::None;
@@ -359,13 +395,13 @@ private:
         fleet_.CheckFinished();
     }
 
-    void Finish(bool success)
+    void Finish(FleetOutcome outcome)
     {
         FleetRecord r;
         r.Number = number_;
         r.Port = portName_;
         r.Finished = fleet_.platform_.LocalDateTime();
-        if (engine_ && phase_ == Phase::Write) {
+        if (engine_ && (phase_ == Phase::Write || phase_ == Phase::Verify)) {
             const RadioIdent& id = engine_->Ident();
             r.Model = id.ModelCode.empty() ? std::string() : ModelNameOf(id.ModelCode);
             r.Band = id.ModelCode.empty() ? std::string() : BandTextOf(id.BandCode);
@@ -374,8 +410,8 @@ private:
             r.Variant = variant_;
         }
         r.Serial = serial_;
-        r.Outcome = success ? FleetOutcome::Written : FleetOutcome::Failed;
-        if (!success) r.Reason = reason_.empty() ? std::string("session ended") : reason_;
+        r.Outcome = outcome;
+        if (outcome == FleetOutcome::Failed) r.Reason = reason_.empty() ? std::string("session ended") : reason_;
         const double began = fleet_.options_.Station ? started_ : probeStarted_;
         r.Seconds = std::max(0.0, fleet_.platform_.Seconds() - began);
         serial_.clear();
@@ -408,6 +444,8 @@ private:
     std::string reason_;
     std::string serial_;
     FleetVariant variant_;
+    RadioImage written_{};
+    decltype(FactoryState::TestData) testData_{};
     double probeStarted_ = 0;
     double started_ = 0;
 };

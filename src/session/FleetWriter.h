@@ -58,6 +58,7 @@ struct FleetOptions {
     bool Station = false;                 // one radio after another on each port
     FleetVariation Variation;
     int PollMs = 1000;                    // station mode: pause between two looks at a port
+    bool Verify = false;                  // read each radio back after its write and compare
 };
 
 enum class FleetOutcome { Written, Verified, Failed };

@@ -111,6 +111,29 @@ TEST_F(CliFleetTest, AllWrittenExitsZeroAndTheRecordGrows)
     EXPECT_EQ(Occurrences(csv, "Radio,Finished"), 1) << csv;
 }
 
+TEST_F(CliFleetTest, VerifyReadsEachRadioBackAndFailsOnlyTheOneThatLostBlocks)
+{
+    const std::string good = StartRadio({}, "good");
+    const std::string lossy = StartRadio({"--drop-write", "0x0000,0x10C0"}, "lossy");
+    const auto r = Run({"fleet-write", tmp.File("plan.dat"), "--port", good, "--port", lossy, "--verify", "--report",
+                        tmp.File("v.csv")});
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_TRUE(Has(r.out, "radio 1 (" + good + "): verified")) << r.out;
+    EXPECT_TRUE(Has(r.out, "radio 2 (" + lossy + "): failed - Verification failed")) << r.out;
+    EXPECT_TRUE(Has(r.out, "Channel 1, DTMF BOT/EOT/stun/kill codes")) << r.out;
+    EXPECT_TRUE(Has(r.out, "2 radio(s): 1 verified, 1 failed")) << r.out;
+    const auto csv = Lines(tmp.Read("v.csv"));
+    ASSERT_EQ(csv.size(), 3u) << tmp.Read("v.csv");
+    const auto line = [&](int number) {
+        const auto it = std::find_if(csv.begin() + 1, csv.end(),
+                                     [&](const std::string& l) { return l.rfind(std::to_string(number) + ",", 0) == 0; });
+        return it == csv.end() ? std::string() : *it;
+    };
+    EXPECT_TRUE(Has(line(1), ",verified,,")) << line(1);
+    EXPECT_TRUE(Has(line(2), ",failed,\"Verification failed")) << line(2);
+    EXPECT_TRUE(Has(line(2), "Channel 1, DTMF BOT/EOT/stun/kill codes")) << line(2);
+}
+
 TEST_F(CliFleetTest, UsageErrors)
 {
     const std::string plan = tmp.File("plan.dat");
@@ -120,7 +143,6 @@ TEST_F(CliFleetTest, UsageErrors)
         {"fleet-write", plan, "--port", "1", "--port", "1"},
         {"fleet-write", plan, "--port", "1", "--id", "12x"},
         {"fleet-write", plan, "--port", "1", "--message-line", "5:X"},
-        {"fleet-write", plan, "--port", "1", "--verify"},
         {"fleet-write", plan, "--port", "1", "--bogus"},
     };
     for (const auto& c : cases) {

@@ -10,6 +10,7 @@
 #include "document/Codecs.h"
 #include "link/RadioImage.h"
 #include "session/FleetWriter.h"
+#include "session/SafeTransfer.h"
 #include "unit/LinkTestSupport.h"
 
 using kv::Bytes;
@@ -402,3 +403,44 @@ TEST(FleetWriter, StationWritesEachConnectedRadioOnceAndStopsAfterTheRunningSess
 }
 
 }  // namespace
+
+TEST(FleetWriter, VerifyReadsEachRadioBackAndNamesWhatOneLost)
+{
+    Fleet f;
+    kv::SimRadioConfig lossy = Radio();
+    lossy.DropWriteBlocks = {0x0020, 0x1200};  // channel 3, the optional features
+    kv::SimulatedRadio good1(Radio()), dropper(lossy), good2(Radio());
+    kv::FleetOptions options;
+    options.Verify = true;
+    f.Start({{&good1}, {&dropper}, {&good2}}, options);
+    f.Run();
+
+    ASSERT_EQ(f.listener.finished, 1);
+    std::map<int, kv::FleetRecord> byNumber;
+    for (const auto& r : f.writer->Records()) byNumber[r.Number] = r;
+    ASSERT_EQ(byNumber.size(), 3u);
+    for (int n : {1, 3}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(byNumber[n].Outcome, kv::FleetOutcome::Verified);
+        EXPECT_EQ(byNumber[n].Reason, "");
+        EXPECT_NE(kv::FleetCsvLine(byNumber[n]).find(",verified,,"), std::string::npos);
+    }
+    const kv::FleetRecord& bad = byNumber[2];
+    EXPECT_EQ(bad.Outcome, kv::FleetOutcome::Failed);
+    EXPECT_EQ(bad.Reason.rfind(f.FirstLine(kv::kMsgVerifyDiffers), 0), 0u) << bad.Reason;
+    EXPECT_NE(bad.Reason.find("Channel 3, Optional features"), std::string::npos) << bad.Reason;
+    EXPECT_EQ(bad.Reason.find('\n'), std::string::npos) << "one CSV-friendly line";
+    EXPECT_EQ(bad.Model, kv::ModelNameOf(kv::kModelRV450M));
+    EXPECT_EQ(f.writer->Failures(), 1u);
+    // Each radio was read back in full after its one write.
+    for (const kv::SimulatedRadio* radio : {&good1, &dropper, &good2}) {
+        EXPECT_EQ(Writes(*radio, "W 0000"), 1);
+        const auto& req = radio->Requests();
+        const auto lastWrite = std::find(req.rbegin(), req.rend(), "W 12F0");
+        ASSERT_NE(lastWrite, req.rend());
+        EXPECT_NE(std::find(req.rbegin(), lastWrite, "R 12F0"), lastWrite);
+    }
+    EXPECT_TRUE(std::any_of(f.listener.messages.begin(), f.listener.messages.end(), [](const auto& m) {
+        return m.first == 2 && m.second.find("Channel 3") != std::string::npos;
+    }));
+}

@@ -123,6 +123,22 @@ TEST_F(FleetWindow, WritesTheTickedPortsShowsEachRadioAndSavesTheReport)
     EXPECT_EQ(helpShown, std::vector<int>{404});
 }
 
+TEST_F(FleetWindow, VerifyAfterWritingReadsEachRadioBack)
+{
+    Open();
+    Tick(1);
+    Tick(2);
+    w->CheckVerify->setChecked(true);
+    ClickButton(*w, "CommandStart");
+    EXPECT_FALSE(w->CheckVerify->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->GridResults->rowCount() == 2 && w->CommandStart->isEnabled(); }, 30000));
+    const QString verified = LangQ(ctx->Lang, 27737);
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(Result(row, 8), verified);
+        EXPECT_EQ(w->GridRadios->item(row, 3)->text(), verified);
+    }
+}
+
 TEST_F(FleetWindow, StartWithoutAPortSaysSoAndWritesNothing)
 {
     Open();

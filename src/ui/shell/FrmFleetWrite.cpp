@@ -57,6 +57,8 @@ constexpr int kNoPort = 27732;
 constexpr int kBadVariation = 27733;
 constexpr int kReportFilter = 27734;
 constexpr int kStopping = 27735;
+constexpr int kVerified = 27737;
+constexpr int kVerifyAfterWrite = 10320;  // as the Program menu says it
 constexpr int kPortPrefix = 22002;
 
 }  // namespace
@@ -144,6 +146,9 @@ FrmFleetWrite::FrmFleetWrite(kv::AppContext& ctx, kv::SerialPort& port, PortMake
     CheckStation = new QCheckBox(LangQ(l, kStation), varBox);
     named(CheckStation, "CheckStation");
     grid->addWidget(CheckStation, 5, 0, 1, 4);
+    CheckVerify = new QCheckBox(LangQ(l, kVerifyAfterWrite), varBox);
+    named(CheckVerify, "CheckVerify");
+    grid->addWidget(CheckVerify, 6, 0, 1, 4);
 
     auto* top = new QHBoxLayout;
     top->addWidget(portsBox);
@@ -234,7 +239,7 @@ void FrmFleetWrite::UpdateButtons()
     CommandStop->setEnabled(running && !writer_->Stopping());
     CommandSave->setEnabled(!running && writer_ && !writer_->Records().empty());
     for (QWidget* w : std::initializer_list<QWidget*>{ListPorts, CheckId, TextIdStart, TextIdStep, CheckMsg, SpinMsgLine,
-                                                      TextMsg, TextPassword, CheckBand, CheckStation})
+                                                      TextMsg, TextPassword, CheckBand, CheckStation, CheckVerify})
         w->setEnabled(!running);
 }
 
@@ -270,6 +275,7 @@ void FrmFleetWrite::CommandStart_Click()
     if (!TextPassword->text().isEmpty()) options.Password = FromQ(TextPassword->text());
     options.AcceptBandDiffers = CheckBand->isChecked();
     options.Station = CheckStation->isChecked();
+    options.Verify = CheckVerify->isChecked();
 
     writer_.reset();
     GridRadios->setRowCount(0);
@@ -359,7 +365,9 @@ void FrmFleetWrite::RadioFinished(std::size_t slot, const kv::FleetRecord& r)
     const kv::Language& l = ctx_.Lang;
     const bool ok = r.Outcome != kv::FleetOutcome::Failed;
     const int row = RadioRow(slot, r.Number);
-    QString status = ok ? LangQ(l, kWritten) : LangQ(l, kFailed) + QStringLiteral(": ") + ToQ(r.Reason);
+    const QString result = r.Outcome == kv::FleetOutcome::Verified ? LangQ(l, kVerified)
+                         : ok ? LangQ(l, kWritten) : LangQ(l, kFailed) + QStringLiteral(": ") + ToQ(r.Reason);
+    QString status = result;
     if (writer_ && CheckStation->isChecked() && !writer_->Stopping()) status += QStringLiteral(" - ") + LangQ(l, kUnplug);
     SetStatus(row, status);
     if (auto* bar = qobject_cast<QProgressBar*>(GridRadios->cellWidget(row, 2)); bar && ok) bar->setValue(100);
@@ -370,8 +378,7 @@ void FrmFleetWrite::RadioFinished(std::size_t slot, const kv::FleetRecord& r)
     std::snprintf(seconds, sizeof seconds, "%.1f", r.Seconds);
     const QString cells[] = {QString::number(r.Number), ToQ(r.Port), ToQ(r.Model), ToQ(r.Band), ToQ(r.Firmware),
                              ToQ(r.Serial), ToQ(r.Variant.IdCode), ToQ(r.Variant.MessageLine),
-                             ok ? LangQ(l, kWritten) : LangQ(l, kFailed) + QStringLiteral(": ") + ToQ(r.Reason),
-                             QString::fromLatin1(seconds)};
+                             result, QString::fromLatin1(seconds)};
     for (int c = 0; c < 10; ++c) GridResults->setItem(out, c, new QTableWidgetItem(cells[c]));
     GridResults->scrollToBottom();
 }

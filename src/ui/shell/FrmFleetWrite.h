@@ -43,6 +43,7 @@ public:
     QLineEdit* TextPassword = nullptr;
     QCheckBox* CheckBand = nullptr;
     QCheckBox* CheckStation = nullptr;
+    QCheckBox* CheckVerify = nullptr;
     QTableWidget* GridRadios = nullptr;
     QTableWidget* GridResults = nullptr;
     QPushButton* CommandStart = nullptr;
