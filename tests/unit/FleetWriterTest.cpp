@@ -409,16 +409,18 @@ TEST(FleetWriter, VerifyReadsEachRadioBackAndNamesWhatOneLost)
     Fleet f;
     kv::SimRadioConfig lossy = Radio();
     lossy.DropWriteBlocks = {0x0020, 0x1200};  // channel 3, the optional features
-    kv::SimulatedRadio good1(Radio()), dropper(lossy), good2(Radio());
+    kv::SimRadioConfig leaves = Radio();
+    leaves.UnplugAfterBlocks = 400;  // after the write, halfway through the read-back
+    kv::SimulatedRadio good1(Radio()), dropper(lossy), good2(Radio()), gone(leaves);
     kv::FleetOptions options;
     options.Verify = true;
-    f.Start({{&good1}, {&dropper}, {&good2}}, options);
+    f.Start({{&good1}, {&dropper}, {&good2}, {&gone}}, options);
     f.Run();
 
     ASSERT_EQ(f.listener.finished, 1);
     std::map<int, kv::FleetRecord> byNumber;
     for (const auto& r : f.writer->Records()) byNumber[r.Number] = r;
-    ASSERT_EQ(byNumber.size(), 3u);
+    ASSERT_EQ(byNumber.size(), 4u);
     for (int n : {1, 3}) {
         SCOPED_TRACE(n);
         EXPECT_EQ(byNumber[n].Outcome, kv::FleetOutcome::Verified);
@@ -431,7 +433,13 @@ TEST(FleetWriter, VerifyReadsEachRadioBackAndNamesWhatOneLost)
     EXPECT_NE(bad.Reason.find("Channel 3, Optional features"), std::string::npos) << bad.Reason;
     EXPECT_EQ(bad.Reason.find('\n'), std::string::npos) << "one CSV-friendly line";
     EXPECT_EQ(bad.Model, kv::ModelNameOf(kv::kModelRV450M));
-    EXPECT_EQ(f.writer->Failures(), 1u);
+    // A radio that could not be read back is not verified, and the reason says what broke off first.
+    const kv::FleetRecord& unread = byNumber[4];
+    EXPECT_EQ(unread.Outcome, kv::FleetOutcome::Failed);
+    EXPECT_EQ(Writes(gone, "W 12F0"), 1);
+    EXPECT_EQ(unread.Reason.rfind(f.FirstLine(kv::kMsgPortError), 0), 0u) << unread.Reason;
+    EXPECT_NE(unread.Reason.find(f.FirstLine(kv::kMsgVerifyNotRead)), std::string::npos) << unread.Reason;
+    EXPECT_EQ(f.writer->Failures(), 2u);
     // Each radio was read back in full after its one write.
     for (const kv::SimulatedRadio* radio : {&good1, &dropper, &good2}) {
         EXPECT_EQ(Writes(*radio, "W 0000"), 1);
