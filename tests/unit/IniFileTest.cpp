@@ -103,6 +103,22 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"NewFile", "", "language", "comPort", "2", "[language]\ncomPort=2\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Found by fuzzing: a file ending in a lone carriage return changed its last
+// value when another key was added after it.
+TEST(IniFileWrite, AddingAKeyLeavesTheOtherValuesAsTheyRead)
+{
+    for (const std::string& before : {"[a]\nk=v\r"s, "[]\n\r=\r"s, "[a]\r\nk=\r"s}) {
+        SCOPED_TRACE(before);
+        kvtest::TempDir dir;
+        dir.Write("a.ini", before);
+        const auto was = kv::ReadProfileSection(dir.File("a.ini"), "a");
+        ASSERT_TRUE(WriteProfileText(kv::RealFileSystem(), dir.File("a.ini"), "a", "new", "1"));
+        auto now = kv::ReadProfileSection(dir.File("a.ini"), "a");
+        EXPECT_EQ(now.erase("new"), 1u);
+        EXPECT_EQ(now, was);
+    }
+}
+
 TEST(IniFileWriteFailure, ReportsFalseAndLeavesNoTemporaryFile)
 {
     kvtest::TempDir dir;

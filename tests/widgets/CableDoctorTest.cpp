@@ -27,21 +27,6 @@ using kv::ui::FrmCableDoctor;
 using kv::ui::LangQ;
 using kvtest::Child;
 
-// The per-user settings store of these tests lives in a folder of their own.
-class SettingsStoreEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        store_ = std::make_unique<kvtest::TempDir>();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(store_->Path()));
-    }
-    void TearDown() override { store_.reset(); }
-
-private:
-    std::unique_ptr<kvtest::TempDir> store_;
-};
-const auto* const kSettingsStore = ::testing::AddGlobalTestEnvironment(new SettingsStoreEnvironment);
-
 class NamedPort : public kvtest::FakeSerialPort {
 public:
     std::string DeviceName(int port) const override { return names.count(port) ? names.at(port) : std::string(); }

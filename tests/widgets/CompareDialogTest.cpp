@@ -36,20 +36,6 @@ using kvtest::ClickButton;
 using kvtest::WhenModal;
 using Ids = std::vector<int>;
 
-class SettingsStoreEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        store_ = std::make_unique<kvtest::TempDir>();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(store_->Path()));
-    }
-    void TearDown() override { store_.reset(); }
-
-private:
-    std::unique_ptr<kvtest::TempDir> store_;
-};
-const auto* const kSettingsStore = ::testing::AddGlobalTestEnvironment(new SettingsStoreEnvironment);
-
 QStringList Row(QTableWidget* grid, int row)
 {
     QStringList cells;

@@ -39,20 +39,6 @@ using kvtest::ClickButton;
 using Ids = std::vector<int>;
 using TestBytes = std::array<std::uint8_t, kv::kTestDataSize>;
 
-class SettingsStoreEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        store_ = std::make_unique<kvtest::TempDir>();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(store_->Path()));
-    }
-    void TearDown() override { store_.reset(); }
-
-private:
-    std::unique_ptr<kvtest::TempDir> store_;
-};
-const auto* const kSettingsStore = ::testing::AddGlobalTestEnvironment(new SettingsStoreEnvironment);
-
 std::vector<std::uint8_t> ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -65,21 +65,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The per-user settings store of these tests lives in a folder of their own.
-class SettingsStoreEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        store_ = std::make_unique<kvtest::TempDir>();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(store_->Path()));
-    }
-    void TearDown() override { store_.reset(); }
-
-private:
-    std::unique_ptr<kvtest::TempDir> store_;
-};
-const auto* const kSettingsStore = ::testing::AddGlobalTestEnvironment(new SettingsStoreEnvironment);
-
 // Replies reach the engine from the event loop, one event per request, as a
 // serial line delivers them; hold keeps them back.
 class QueuedPort : public kvtest::FakeSerialPort {

@@ -45,20 +45,6 @@ using kv::ui::LangQ;
 
 namespace {
 
-class SettingsStoreEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        store_ = std::make_unique<kvtest::TempDir>();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(store_->Path()));
-    }
-    void TearDown() override { store_.reset(); }
-
-private:
-    std::unique_ptr<kvtest::TempDir> store_;
-};
-const auto* const kSettingsStore = ::testing::AddGlobalTestEnvironment(new SettingsStoreEnvironment);
-
 // Replies reach the engine from the event loop, as a serial line delivers them.
 class QueuedPort : public kvtest::FakeSerialPort {
 public:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSettings>
 #include <cstdlib>
 #include <filesystem>
 
@@ -13,9 +14,14 @@ int main(int argc, char** argv)
     char dataHome[] = "/tmp/kvcps-widget-data-XXXXXX";
     if (mkdtemp(dataHome)) setenv("XDG_DATA_HOME", dataHome, 1);
     QApplication app(argc, argv);
+    // So is the per-user settings store (window position, remembered choices).
+    char settingsHome[] = "/tmp/kvcps-widget-settings-XXXXXX";
+    if (mkdtemp(settingsHome))
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromLatin1(settingsHome));
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     std::error_code ec;
     std::filesystem::remove_all(dataHome, ec);
+    std::filesystem::remove_all(settingsHome, ec);
     return result;
 }
