@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fuzz targets (fuzz/): datafile, json, ini, link, image.
+# Fuzz targets (fuzz/): datafile, json, ini, link, image, csv.
 #
 #   scripts/fuzz.sh TARGET [SECONDS]   build, then fuzz TARGET for SECONDS (default 60),
 #                                      starting from its committed corpus
@@ -16,7 +16,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-TARGETS=(datafile json ini link image)
+TARGETS=(datafile json ini link image csv)
 BUILD_DIR=${KVCPS_FUZZ_BUILD_DIR:-build/fuzz}
 WORK=${KVCPS_FUZZ_WORK:-$HOME/.cache/kvcps-fuzz}
 
