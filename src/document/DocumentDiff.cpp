@@ -9,31 +9,14 @@
 #include "document/Codecs.h"
 #include "document/DataFile.h"
 #include "document/DocumentJson.h"
+#include "document/DocumentText.h"
 #include "settings/Language.h"
 #include "platform/PlainText.h"
 
 namespace kv {
 namespace {
 
-// Texts may hold any byte; the report stays ASCII.
-std::string Printable(std::string_view text)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b >= 0x7F) {
-            out += "\\x";
-            out += kHex[b >> 4];
-            out += kHex[b & 0xF];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::string Quoted(std::string_view text) { return "\"" + Printable(StripText(text)) + "\""; }
+std::string Quoted(std::string_view text) { return "\"" + PrintableAscii(StripText(text)) + "\""; }
 
 bool AllDigits(std::string_view t)
 {
@@ -389,7 +372,7 @@ public:
             const std::string label = it != formats.end() ? t(it->second.label.english, it->second.label.id) : fa.name;
             if (fa.isText) {
                 Field(section, number, label, Quoted(fa.text), Quoted(fb.text), StripText(fa.text) == StripText(fb.text),
-                      "\"" + Printable(fa.text) + "\"", "\"" + Printable(fb.text) + "\"");
+                      "\"" + PrintableAscii(fa.text) + "\"", "\"" + PrintableAscii(fb.text) + "\"");
             } else {
                 const bool formatted = it != formats.end() && it->second.format;
                 const std::string before = formatted ? it->second.format(t, fa.value) : Plain(fa.value);
@@ -469,7 +452,7 @@ void CompareChannels(Differ& d, const RadioDataRec& a, const RadioDataRec& b)
 std::string CodeText(const Terms& t, const DTMFCodeRec& c)
 {
     const std::string digits = StripText(c.Code.Str());
-    return digits.empty() ? None(t) : Printable(DtmfDigitsToDisplay(digits));
+    return digits.empty() ? None(t) : PrintableAscii(DtmfDigitsToDisplay(digits));
 }
 
 void CompareCode(Differ& d, const std::string& section, std::optional<int> number, const std::string& field,
@@ -544,11 +527,11 @@ std::vector<DocumentDifference> DiffDocuments(const RadioDataRec& a, const Radio
     const Terms t(language);
     Differ d(t);
     d.Field(t("file", 12009), std::nullopt, t("tag", 12114), Quoted(a.FileTag.Str()), Quoted(b.FileTag.Str()),
-            a.FileTag.Str() == b.FileTag.Str(), "\"" + Printable(a.FileTag.Str()) + "\"",
-            "\"" + Printable(b.FileTag.Str()) + "\"");
+            a.FileTag.Str() == b.FileTag.Str(), "\"" + PrintableAscii(a.FileTag.Str()) + "\"",
+            "\"" + PrintableAscii(b.FileTag.Str()) + "\"");
     const std::string model = t("model", 13000);
     const std::string codeA = StripText(a.Model.ModelCode.Str()), codeB = StripText(b.Model.ModelCode.Str());
-    d.Field(model, std::nullopt, t("model", 13001), Printable(ModelNameOf(codeA)), Printable(ModelNameOf(codeB)),
+    d.Field(model, std::nullopt, t("model", 13001), PrintableAscii(ModelNameOf(codeA)), PrintableAscii(ModelNameOf(codeB)),
             codeA == codeB, Quoted(codeA), Quoted(codeB));
     d.Field(model, std::nullopt, t("band", 13002), BandName(a.Model.BandCode), BandName(b.Model.BandCode),
             a.Model.BandCode == b.Model.BandCode);
@@ -593,7 +576,7 @@ std::vector<DocumentDifference> DiffDocuments(const RadioDataRec& a, const Radio
         const std::string& la = a.EmbMsg.Line[i].Str();
         const std::string& lb = b.EmbMsg.Line[i].Str();
         d.Field(message, std::nullopt, t("line", 12117) + " " + std::to_string(i + 1), Quoted(la), Quoted(lb),
-                StripText(la) == StripText(lb), "\"" + Printable(la) + "\"", "\"" + Printable(lb) + "\"");
+                StripText(la) == StripText(lb), "\"" + PrintableAscii(la) + "\"", "\"" + PrintableAscii(lb) + "\"");
     }
     return std::move(d.out);
 }

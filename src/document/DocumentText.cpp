@@ -7,11 +7,8 @@
 #include "document/Codecs.h"
 
 namespace kv {
-namespace {
 
-// Texts may hold any byte; the report stays ASCII so it reads the same in
-// every terminal.
-std::string Printable(std::string_view text)
+std::string PrintableAscii(std::string_view text)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
@@ -27,8 +24,6 @@ std::string Printable(std::string_view text)
     }
     return out;
 }
-
-}  // namespace
 
 std::string BytesToTerminal(std::string_view text)
 {
@@ -52,7 +47,7 @@ std::string BytesToTerminal(std::string_view text)
 
 namespace {
 
-std::string Quoted(std::string_view text) { return "\"" + Printable(StripText(text)) + "\""; }
+std::string Quoted(std::string_view text) { return "\"" + PrintableAscii(StripText(text)) + "\""; }
 
 // Columns as wide as their widest cell, two blanks apart, no trailing blanks.
 class Table {
@@ -133,8 +128,8 @@ void Header(std::string& out, const RadioDataRec& doc)
     const std::string code = StripText(doc.Model.ModelCode.Str());
     const std::string name = ModelNameOf(code);
     const std::string band = BandTextOf(doc.Model.BandCode);
-    out += "File tag : \"" + Printable(doc.FileTag.Str()) + "\"\n";
-    out += "Model    : " + Printable(code) + " (" + (name == code ? "unknown model" : name) + ")\n";
+    out += "File tag : \"" + PrintableAscii(doc.FileTag.Str()) + "\"\n";
+    out += "Model    : " + PrintableAscii(code) + " (" + (name == code ? "unknown model" : name) + ")\n";
     out += "Band     : " + std::to_string(doc.Model.BandCode) + " (" + (band.empty() ? "unlisted band" : band) +
            ")\n";
 }

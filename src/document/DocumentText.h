@@ -15,6 +15,10 @@ namespace kv {
 // as \xNN, so a radio's text cannot steer the terminal.
 std::string BytesToTerminal(std::string_view text);
 
+// Plain ASCII, for reports that must read the same in every terminal: bytes
+// outside printable ASCII are written as \xNN.
+std::string PrintableAscii(std::string_view text);
+
 // Plain ASCII: bytes outside printable ASCII in texts are written as \xNN.
 // model gives the band limits for the display of non-numeric frequencies.
 std::string DocumentToText(const CoreServices& s, const ModelState& model, const RadioDataRec& doc);
