@@ -5,9 +5,10 @@
 #                                      starting from its committed corpus
 #   scripts/fuzz.sh TARGET FILE...     build, then run TARGET once on each file;
 #                                      exits non-zero when one of them crashes
-#   scripts/fuzz.sh --check TARGET [SECONDS]
+#   scripts/fuzz.sh --check TARGET [RUNS]
 #                                      no build: run the built TARGET over its committed
-#                                      corpus, then fuzz it briefly (default 5 s); for ./test
+#                                      corpus, then fuzz it for a fixed number of inputs
+#                                      with a fixed seed (about 5 s each); for ./test
 #
 # The targets are built with clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer in their own folder, ${KVCPS_FUZZ_BUILD_DIR:-build/fuzz}.
@@ -28,7 +29,7 @@ if [[ ${1:-} == --check ]]; then check=true; shift; fi
 target=$1; shift
 [[ " ${TARGETS[*]} " == *" $target "* ]] || { echo "fuzz.sh: unknown target '$target' (${TARGETS[*]})" >&2; exit 2; }
 
-# Options per target: the ini target goes through a real file, so its inputs stay small.
+# Options per target: an ini write parses the whole file again, so its inputs stay small.
 options=(-timeout=25 -rss_limit_mb=2048 -print_final_stats=1)
 case $target in
   ini) options+=(-max_len=4096) ;;
@@ -48,16 +49,19 @@ corpus=fuzz/corpus/$target
 
 if $check; then
   [[ -x $binary ]] || { echo "fuzz.sh: $binary is not built" >&2; exit 2; }
-  seconds=${1:-5}
+  # A count, not a time: a timed run tries more inputs on an idle machine than under load,
+  # so its verdict would depend on the machine.
+  declare -A check_runs=([datafile]=30000 [json]=4000 [ini]=4000 [link]=3000 [image]=8000 [csv]=3500)
+  runs=${1:-${check_runs[$target]}}
   scratch=$(mktemp -d)
   trap 'rm -rf "$scratch"' EXIT
   # A crash input is kept where the full runs keep theirs, so a failed check leaves its reproducer.
   crashes=$WORK/$target/crashes
   mkdir -p "$crashes"
-  # Every committed input once, then a short run with a fixed seed (the suite must give the same
-  # verdict every time) whose new entries are thrown away.
+  # Every committed input once, then a short run with a fixed seed and count (the suite must give
+  # the same verdict every time) whose new entries are thrown away.
   "$binary" "${options[@]}" -runs=0 -artifact_prefix="$crashes/" "$corpus"
-  "$binary" "${options[@]}" -seed=1 -max_total_time="$seconds" -artifact_prefix="$crashes/" "$scratch" "$corpus"
+  "$binary" "${options[@]}" -seed=1 -runs="$runs" -artifact_prefix="$crashes/" "$scratch" "$corpus"
   exit 0
 fi
 

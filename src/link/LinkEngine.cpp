@@ -678,6 +678,13 @@ bool LinkEngine::DispatchWriteBlock(const Bytes& reply, Awaiting awaited)
         timer_.Stop();
         CheckVerifiedBlock(reply);
         return true;
+    case Awaiting::TestDataCheck:
+        if (!IsValidDataFrame(reply, kTestDataBlock) || reply[3] != blockSize_) return true;  // the timer acts
+        awaiting_ = Awaiting::Nothing;
+        timer_.Stop();
+        if (std::equal(reply.begin() + 4, reply.begin() + 20, ctx_.Doc.Factory.TestData.begin())) NextStep();
+        else SendTestDataWrite();
+        return true;
     case Awaiting::SyncProbe:
         awaiting_ = Awaiting::Nothing;
         timer_.Stop();
@@ -696,6 +703,7 @@ bool LinkEngine::OnWriteBlockTimeout(Awaiting awaited)
 {
     switch (awaited) {
     case Awaiting::Drain: AfterDrain(); return true;
+    case Awaiting::TestDataCheck: StartDrain(); return true;
     case Awaiting::VerifyBlock:
     case Awaiting::RepairAck: RepairStepFailed(); return true;
     case Awaiting::SyncProbe: Resync(blockAddress_ - blockSize_); return true;
@@ -734,7 +742,9 @@ void LinkEngine::AfterDrain()
     if (blockAddress_ >= 0) {
         SendVerifyRead();
     } else if (testDataRetries_-- > 0) {
-        SendTestDataWrite();  // a single block: sending it again is enough
+        // Read back, never trust a resend's 06: a late 06 of the first try would be taken for
+        // it, and every later block's 06 for the one before.
+        Send(ReadFrame(kTestDataBlock), 22, Awaiting::TestDataCheck);
     } else {
         AskRetryAll();
     }

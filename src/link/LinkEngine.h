@@ -84,10 +84,10 @@ public:
 
 private:
     // Drain: the line must fall quiet before the next request (late replies are dropped);
-    // VerifyBlock, RepairAck and SyncProbe belong to the write's resynchronisation.
+    // VerifyBlock, RepairAck, SyncProbe and TestDataCheck belong to the write's resynchronisation.
     enum class Awaiting {
         Nothing, ProgramAck, Ident, PasswordBlock, TestDataBlock, DataBlock, WriteAck, EndAck,
-        Drain, VerifyBlock, RepairAck, SyncProbe
+        Drain, VerifyBlock, RepairAck, SyncProbe, TestDataCheck
     };
 
     int& Kind() { return ctx_.Link.CommOpKind; }
@@ -178,7 +178,7 @@ private:
     int verifyAddress_ = 0;      // the block being verified
     bool rewritten_ = false;     // verifyAddress_ was rewritten and acknowledged
     int drainLeft_ = 0;          // receive events a drain still tolerates
-    int testDataRetries_ = 3;    // resends of the test-data block after doubtful answers
+    int testDataRetries_ = 3;    // read-backs of the test-data block after doubtful answers
     int promptDepth_ = 0;   // >0 while a message or dialog of the engine is open
     bool portLost_ = false; // the device went away while a box was open
     bool readBack_ = false;

@@ -37,10 +37,12 @@ std::string LanguageFilePath(const Language& language)
     return JoinPath(JoinPath(language.AppFolder, "language"), language.FileName);
 }
 
-std::string LangText(const Language& language, int id)
+std::string LangText(const Language& language, int id) { return LangText(RealFileSystem(), language, id); }
+
+std::string LangText(const FileSystem& fs, const Language& language, int id)
 {
     const std::string raw =
-        ReadProfileText(LanguageFilePath(language), LangSection(id), std::to_string(id), {}, kLangTextMaxChars);
+        ReadProfileText(fs, LanguageFilePath(language), LangSection(id), std::to_string(id), {}, kLangTextMaxChars);
     const auto start = raw.find_first_not_of(" \t");
     if (start == std::string::npos) return {};
     // The language files write a line break inside a text as the two characters "\n".

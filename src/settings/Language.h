@@ -4,6 +4,8 @@
 
 namespace kv {
 
+class FileSystem;
+
 constexpr int kEnglish = 1;
 constexpr int kChinese = 2;
 
@@ -18,6 +20,8 @@ std::string LangSection(int id);
 // The text for id in the current language file; empty when the file, section
 // or key is missing. Read afresh on every call.
 std::string LangText(const Language& language, int id);
+// The same through fs (tests and the fuzz targets keep the file in memory).
+std::string LangText(const FileSystem& fs, const Language& language, int id);
 std::string LanguageFilePath(const Language& language);
 
 }  // namespace kv

@@ -887,11 +887,37 @@ TEST(LinkEngine, TestModeReadTakesTheTestDataFirst)
     rig.ExpectEnded(true);
 }
 
+// The password block arrives a second time while the test-data block's 06 is awaited, and
+// that 06 comes late. Once a resend trusted the late 06, every later 06 was taken for the
+// block after its own, and a block the radio never heard was reported written.
+TEST(LinkEngine, TestModeWriteReadsTheTestDataBackAfterADoubtfulAnswer)
+{
+    kv::SimRadioConfig config;
+    config.LateReplyBlocks = {0x1FF0};
+    Rig rig(config);
+    rig.Ctx().Doc.Factory.TestMode = true;
+    FillPattern(rig.radio, 0, 0x12F0);
+    rig.OnRequest("R 1420", [](std::vector<Bytes>& r) { r.push_back(r.at(0)); });
+    const kv::SimMemory old = rig.radio.Memory();
+    rig.OnRequest("W 0040", [&](std::vector<Bytes>& r) {  // lost on the way: not stored, not answered
+        std::copy(old.begin() + 0x40, old.begin() + 0x50, rig.radio.Memory().begin() + 0x40);
+        r.clear();
+    });
+
+    rig.Run(Session::Write);
+
+    const Requests& r = rig.radio.Requests();
+    EXPECT_NE(std::find(r.begin(), r.end(), "R 1FF0"), r.end());
+    EXPECT_TRUE(rig.ImageMatchesRadio());
+    EXPECT_EQ(rig.bench.prompt.ids, (std::vector<int>{9005, 9010}));
+    rig.ExpectEnded(true);
+}
+
 TEST(LinkEngine, TestModeWriteSendsTheTestDataFirstAndKeepsTheDocumentsModel)
 {
     kv::SimRadioConfig config;
     config.ModelCode = "RV450";
-    config.RepeatBlocks = {0x1FF0};  // the radio asks for the test-data block again
+    config.RepeatBlocks = {0x1FF0};  // the radio asks for the test-data block again: read back, then resent
     Rig rig(config);
     auto& factory = rig.Ctx().Doc.Factory;
     factory.TestMode = true;
@@ -900,7 +926,7 @@ TEST(LinkEngine, TestModeWriteSendsTheTestDataFirstAndKeepsTheDocumentsModel)
     rig.Run(Session::Write);
 
     EXPECT_EQ(rig.radio.Requests(),
-              Cat({kUpToPassword, {"W 1FF0", "W 1FF0"}, Blocks('W', 0, kLastBlock), kSyncProbe, kEnd}));
+              Cat({kUpToPassword, {"W 1FF0", "R 1FF0", "W 1FF0"}, Blocks('W', 0, kLastBlock), kSyncProbe, kEnd}));
     const auto* written = rig.radio.Memory().data() + 0x1FF0;
     EXPECT_EQ(Bytes(written, written + 16),
               (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0xA5}));
