@@ -169,14 +169,6 @@ std::optional<double> ParseNumber(std::string_view text)
 
 bool IsNumeric(std::string_view text) { return ParseNumber(text).has_value(); }
 
-std::string StripText(std::string_view text)
-{
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    const std::size_t nul = text.find('\0');
-    if (nul != std::string_view::npos) text = text.substr(0, nul);
-    return std::string(text);
-}
-
 bool IsRecordDigits(std::string_view recordText)
 {
     const std::string t = StripText(recordText);

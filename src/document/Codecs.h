@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "document/Bands.h"
+#include "platform/PlainText.h"
 #include "settings/Services.h"
 
 namespace kv {
@@ -18,8 +19,6 @@ namespace kv {
 std::optional<double> ParseNumber(std::string_view text);
 bool IsNumeric(std::string_view text);
 
-// Trailing blanks removed, then cut before the first NUL.
-std::string StripText(std::string_view text);
 // A record text of plain digits only (trailing blanks and NUL aside): the
 // only form a stored frequency or offset takes; it always fits the field.
 bool IsRecordDigits(std::string_view recordText);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "document/Codecs.h"
+#include "platform/PlainText.h"
 
 namespace kv {
 
