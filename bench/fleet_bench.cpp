@@ -19,7 +19,7 @@
 #include "document/Bands.h"
 #include "platform/qt/QtSerialPort.h"
 #include "session/FleetWriter.h"
-#include "settings/StartUp.h"
+#include "session/StartUp.h"
 
 extern char** environ;
 

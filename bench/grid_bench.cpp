@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "document/Codecs.h"
-#include "settings/StartUp.h"
+#include "session/StartUp.h"
 #include "ui/channels/ChannelViews.h"
 #include "ui/channels/frmCommChInfo.h"
 

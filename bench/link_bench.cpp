@@ -19,7 +19,7 @@
 
 #include "link/LinkEngine.h"
 #include "platform/qt/QtSerialPort.h"
-#include "settings/StartUp.h"
+#include "session/StartUp.h"
 
 extern char** environ;
 

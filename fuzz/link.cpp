@@ -17,7 +17,7 @@
 #include "document/Codecs.h"
 #include "link/LinkEngine.h"
 #include "link/SimulatedRadio.h"
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 
 namespace {
 

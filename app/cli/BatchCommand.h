@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cli/ConsolePrompt.h"
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 
 namespace kvcli {
 

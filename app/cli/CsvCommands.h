@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 
 namespace kvcli {
 

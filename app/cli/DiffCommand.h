@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 
 namespace kvcli {
 

@@ -5,7 +5,7 @@
 #include "platform/CableChecks.h"
 #include "platform/PortDetails.h"
 #include "platform/qt/QtSerialPort.h"
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 #include "settings/CableReport.h"
 
 namespace kvcli {

@@ -27,7 +27,7 @@
 #include "document/DocumentText.h"
 #include "platform/qt/QtProcessControl.h"
 #include "session/SafeTransfer.h"
-#include "settings/StartUp.h"
+#include "session/StartUp.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/qt/QtProcessControl.h"
 #include "platform/qt/QtSerialPort.h"
-#include "settings/StartUp.h"
+#include "session/StartUp.h"
 #include "ui/shell/QtTranslations.h"
 #include "ui/shell/QtUserPrompt.h"
 #include "ui/shell/UiText.h"

@@ -121,7 +121,6 @@ int main(int argc, char** argv)
     kv::VersionTable versions = kv::ShippedVersionTable();
     kv::DataFileEnv env{kv::CoreServices{prompt, views, language}, kv::RealFileSystem(), versions, "", "", nullptr, {}, {}};
     kv::DocumentState doc;
-    kv::LinkSession link;
 
     std::ifstream file(argv[1]);
     if (!file) {
@@ -148,7 +147,7 @@ int main(int argc, char** argv)
             }
             if (!built) {
                 // No Init folder: the plain defaults of the model and band.
-                kv::BuildDefaultDocument(env, doc, link, "", kv::CivilDate{}, false);
+                kv::BuildDefaultDocument(env, doc, "", kv::CivilDate{}, false);
                 kv::RemoveChannelNum(doc.RadioData, 1);
                 kv::RemoveChannelNum(doc.RadioData, kv::kVfoChannel);
                 built = true;

@@ -2,9 +2,13 @@
 // The row commands of the channel table on the document: the one-channel
 // clipboard, deleting, cutting, inserting, pasting and moving rows.
 #include "document/Document.h"
-#include "settings/Habits.h"
 
 namespace kv {
+
+struct ChannelClipboard {
+    ChInfoRec ChClipboard;
+    bool ChClipboardFull = false;
+};
 
 void CopyToClipboard(const RadioDataRec& doc, int row, ChannelClipboard& clipboard);
 

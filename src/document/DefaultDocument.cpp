@@ -73,15 +73,14 @@ std::array<TestFreqRec, kExtraTestFreqCount> DefaultExtraTestFreqs(const std::st
             Pair(m, 470.00, 469.90)};
 }
 
-void BuildDefaultDocument(DataFileEnv& env, DocumentState& doc, LinkSession& link, const std::string& appFolder,
-                          const CivilDate& today, bool keepAll)
+void BuildDefaultDocument(DataFileEnv& env, DocumentState& doc, const std::string& appFolder, const CivilDate& today,
+                          bool keepAll)
 {
     ViewNotifier& views = env.services.views;
     RadioDataRec& d = doc.RadioData;
 
     doc.FileName = "new.dat";
     doc.Untitled = true;
-    link.ResetToIdle();
 
     WriteOptionDefaults(d);
     WriteChannelDefaults(doc, views);

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "document/DataFile.h"
-#include "link/LinkState.h"
 #include "platform/Clock.h"
 
 namespace kv {
@@ -18,7 +17,7 @@ std::optional<std::string> FallbackInitFilePath(const std::string& appFolder, co
 std::array<TestFreqRec, kExtraTestFreqCount> DefaultExtraTestFreqs(const std::string& bandText);
 
 // keepAll: take every channel of the initialisation file (the Init command).
-void BuildDefaultDocument(DataFileEnv& env, DocumentState& doc, LinkSession& link, const std::string& appFolder,
-                          const CivilDate& today, bool keepAll);
+void BuildDefaultDocument(DataFileEnv& env, DocumentState& doc, const std::string& appFolder, const CivilDate& today,
+                          bool keepAll);
 
 }  // namespace kv

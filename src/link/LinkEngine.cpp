@@ -81,7 +81,7 @@ bool IsValidDataFrame(const Bytes& r, int address)
     return FrameChecksum(r, 1, r.size() - 3) == r[r.size() - 2];
 }
 
-LinkEngine::LinkEngine(AppContext& ctx, SerialPort& port, OneShotTimer& waitTimer, LinkUi& ui)
+LinkEngine::LinkEngine(LinkContext ctx, SerialPort& port, OneShotTimer& waitTimer, LinkUi& ui)
     : ctx_(ctx), port_(port), timer_(waitTimer), ui_(ui)
 {
     port_.SetListener(this);
@@ -977,7 +977,15 @@ void LinkEngine::EndPortSearch()
 
 void LinkEngine::SaveLinkSettings(int port, int handshake, int stopBits)
 {
-    ctx_.StorePortSettings(port, handshake, stopBits);
+    ctx_.Setup.comPort = port;
+    ctx_.Setup.Handshaking = handshake;
+    ctx_.Setup.StopBit = stopBits;
+    if (ctx_.Writes != SettingsWrites::None) {
+        const std::string path = ctx_.Paths.MySetup();
+        WriteSetupInt(*ctx_.Files, path, "comPort", port);
+        WriteSetupInt(*ctx_.Files, path, "Handshaking", handshake);
+        WriteSetupInt(*ctx_.Files, path, "StopBit", stopBits);
+    }
     ui_.LinkSettingsSaved(port);
 }
 

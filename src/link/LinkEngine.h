@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "link/LinkContext.h"
 #include "link/LinkUi.h"
 #include "link/RadioImage.h"
 #include "platform/OneShotTimer.h"
 #include "platform/SerialPort.h"
-#include "settings/AppContext.h"
 
 namespace kv {
 
@@ -50,7 +50,7 @@ struct RadioIdent {
 
 class LinkEngine : public SerialPortListener {
 public:
-    LinkEngine(AppContext& ctx, SerialPort& port, OneShotTimer& waitTimer, LinkUi& ui);
+    LinkEngine(LinkContext ctx, SerialPort& port, OneShotTimer& waitTimer, LinkUi& ui);
     ~LinkEngine() override;
 
     // The user commands (after the views committed their input).
@@ -148,9 +148,11 @@ private:
     void TryNextSetting(bool advance);
     bool OpenTrialPort(int port, int handshake, int stopBits);
     void EndPortSearch();
+    // Takes the port setting for this run and keeps it in mysetup.ini, unless
+    // the run writes no settings.
     void SaveLinkSettings(int port, int handshake, int stopBits);
 
-    AppContext& ctx_;
+    LinkContext ctx_;
     SerialPort& port_;
     OneShotTimer& timer_;
     LinkUi& ui_;

@@ -5,8 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "document/ChannelRows.h"
 #include "document/DataFile.h"
 #include "document/Document.h"
+#include "link/LinkContext.h"
 #include "link/LinkState.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
@@ -15,22 +17,10 @@
 #include "settings/Language.h"
 #include "settings/Services.h"
 #include "settings/SettingsFiles.h"
+#include "settings/SettingsLocation.h"
 #include "settings/VersionTable.h"
 
 namespace kv {
-
-struct AppPaths {
-    std::string AppFolder;     // folder of the running program (<root>/V200)
-    std::string RootFolder;    // its parent: Version.ini and language/mysetup.ini
-    std::string ProgramName;   // file name of the running program, for the hand-over
-    // Where the files written at run time live when not in the installation
-    // (a system-wide one the user may not write): see SettingsLocation.
-    std::string SettingsRoot;     // holds language/mysetup.ini
-    std::string SettingsFolder;   // holds Setting.ini, BatchFun.ini, Habit.ini
-
-    std::string MySetup() const { return MySetupPath(SettingsRoot.empty() ? RootFolder : SettingsRoot); }
-    std::string WritableAppFolder() const { return SettingsFolder.empty() ? AppFolder : SettingsFolder; }
-};
 
 struct AppContext {
     // Supplied by the program that runs the core (GUI, command line, tests).
@@ -68,10 +58,12 @@ struct AppContext {
         return DataFileEnv{Services(), *Files,     Versions,      Paths.RootFolder,
                            Paths.ProgramName, Process, ClosePort, BeforeHandOver};
     }
-    bool ReadyToHandOver() const { return !BeforeHandOver || BeforeHandOver({}); }
-    // Takes a port setting for this run and keeps it in mysetup.ini, unless
-    // the run writes no settings.
-    void StorePortSettings(int port, int handshake, int stopBits);
+    // A link engine is given only the parts it reaches.
+    operator LinkContext()
+    {
+        return LinkContext{Prompt,   Views, Files,  Process,      BeforeHandOver, Paths, Lang,
+                           Versions, Setup, Writes, Capabilities, Doc,            Link};
+    }
     // A new document for the current model and band (keepAll: the Init command).
     void BuildDefaultDocument(bool keepAll);
 };

@@ -8,7 +8,7 @@
 
 #include "document/RadioData.h"
 #include "platform/FileSystem.h"
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 
 namespace kv {
 

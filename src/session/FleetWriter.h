@@ -13,7 +13,7 @@
 #include "document/Document.h"
 #include "platform/OneShotTimer.h"
 #include "platform/SerialPort.h"
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 
 namespace kv {
 

@@ -1,4 +1,4 @@
-#include "settings/StartUp.h"
+#include "session/StartUp.h"
 
 #include "document/Bands.h"
 #include "document/DefaultDocument.h"
@@ -20,19 +20,8 @@ std::string HelpFileFor(const std::string& appFolder, int languageNumber)
 void AppContext::BuildDefaultDocument(bool keepAll)
 {
     DataFileEnv env = FileEnv();
-    kv::BuildDefaultDocument(env, Doc, Link, Paths.AppFolder, Calendar->Today(), keepAll);
-}
-
-void AppContext::StorePortSettings(int port, int handshake, int stopBits)
-{
-    Setup.comPort = port;
-    Setup.Handshaking = handshake;
-    Setup.StopBit = stopBits;
-    if (Writes == SettingsWrites::None) return;
-    const std::string path = Paths.MySetup();
-    WriteSetupInt(*Files, path, "comPort", port);
-    WriteSetupInt(*Files, path, "Handshaking", handshake);
-    WriteSetupInt(*Files, path, "StopBit", stopBits);
+    Link.ResetToIdle();
+    kv::BuildDefaultDocument(env, Doc, Paths.AppFolder, Calendar->Today(), keepAll);
 }
 
 std::unique_ptr<AppContext> StartUp(const StartUpEnv& env, SettingsWrites writes)
@@ -81,7 +70,7 @@ std::unique_ptr<AppContext> StartUp(const StartUpEnv& env, SettingsWrites writes
     // 11-13. Factory test mode, capability and batch flags, habits.
     InitFactoryTestMode(env.fs, ctx->Paths.AppFolder, ctx->Doc.Factory);
     LoadFlagFiles(env.fs, ctx->Paths.WritableAppFolder(), ctx->Capabilities, ctx->BatchItems);
-    LoadHabits(env.fs, ctx->Paths.WritableAppFolder(), ctx->Habits, ctx->Clipboard);
+    LoadHabits(env.fs, ctx->Paths.WritableAppFolder(), ctx->Habits);
     return ctx;
 }
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 #include "settings/SettingsLocation.h"
 
 namespace kv {

@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include "document/Bytes.h"
-
 namespace kv {
 
 namespace {
@@ -17,25 +15,27 @@ auto Flags(Rec& h)
 
 }  // namespace
 
-void LoadHabits(const FileSystem& fs, const std::string& appFolder, HabitRec& habits, ChannelClipboard& clipboard)
+void LoadHabits(const FileSystem& fs, const std::string& appFolder, HabitRec& habits)
 {
-    clipboard = ChannelClipboard{};
     habits = HabitRec{};
     const auto bytes = fs.Read(JoinPath(appFolder, std::string(kHabitFileName)), kHabitFileSize);
     if (!bytes || bytes->size() < kHabitFileSize) return;
-    ByteReader in(bytes->data(), bytes->size());
+    std::size_t at = 0;
     for (std::int16_t* flag : Flags(habits)) {
-        std::int16_t value = 0;
-        in("", value);
-        *flag = value != 0 ? -1 : 0;
+        const bool on = (*bytes)[at] != 0 || (*bytes)[at + 1] != 0;
+        *flag = on ? -1 : 0;
+        at += 2;
     }
 }
 
 void SaveHabits(FileSystem& fs, const std::string& appFolder, const HabitRec& habits)
 {
     Bytes bytes;
-    ByteWriter out(bytes);
-    for (const std::int16_t* flag : Flags(habits)) out("", *flag);
+    for (const std::int16_t* flag : Flags(habits)) {
+        const auto u = static_cast<std::uint16_t>(*flag);
+        bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(u >> 8));
+    }
     fs.WriteReplacing(JoinPath(appFolder, std::string(kHabitFileName)), bytes);
 }
 

@@ -1,13 +1,11 @@
 #pragma once
-// The channel edit habits (how Paste and Delete behave, whether the transmit
-// column shows the offset) and the one-channel clipboard reset with them.
-// The habits persist in Habit.ini beside the program: five 16-bit
+// The channel edit habits: how Paste and Delete behave, whether the transmit
+// column shows the offset. They persist in Habit.ini beside the program: five 16-bit
 // little-endian flags, 10 bytes.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "document/RadioData.h"
 #include "platform/FileSystem.h"
 
 namespace kv {
@@ -29,14 +27,9 @@ struct HabitRec {
 // Any non-zero flag counts as on.
 constexpr bool IsOn(std::int16_t flag) { return flag != 0; }
 
-struct ChannelClipboard {
-    ChInfoRec ChClipboard;
-    bool ChClipboardFull = false;
-};
-
-// Empties the clipboard and reads the habits; a missing, short or unreadable
-// file gives all flags off. Flags read as non-zero are kept as -1.
-void LoadHabits(const FileSystem& fs, const std::string& appFolder, HabitRec& habits, ChannelClipboard& clipboard);
+// A missing, short or unreadable file gives all flags off. Flags read as
+// non-zero are kept as -1.
+void LoadHabits(const FileSystem& fs, const std::string& appFolder, HabitRec& habits);
 // Write failures are ignored: the habits then last for this run only.
 void SaveHabits(FileSystem& fs, const std::string& appFolder, const HabitRec& habits);
 

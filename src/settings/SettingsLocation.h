@@ -9,9 +9,22 @@
 #include <string>
 
 #include "platform/FileSystem.h"
-#include "settings/AppContext.h"
+#include "settings/SettingsFiles.h"
 
 namespace kv {
+
+struct AppPaths {
+    std::string AppFolder;     // folder of the running program (<root>/V200)
+    std::string RootFolder;    // its parent: Version.ini and language/mysetup.ini
+    std::string ProgramName;   // file name of the running program, for the hand-over
+    // Where the files written at run time live when not in the installation
+    // (a system-wide one the user may not write): see ChooseSettingsFolders.
+    std::string SettingsRoot;     // holds language/mysetup.ini
+    std::string SettingsFolder;   // holds Setting.ini, BatchFun.ini, Habit.ini
+
+    std::string MySetup() const { return MySetupPath(SettingsRoot.empty() ? RootFolder : SettingsRoot); }
+    std::string WritableAppFolder() const { return SettingsFolder.empty() ? AppFolder : SettingsFolder; }
+};
 
 using FolderWritableCheck = std::function<bool(const std::string& path)>;
 

@@ -27,7 +27,6 @@ struct Builder {
     kvtest::TestServices ts;
     kv::VersionTable versions = kv::ShippedVersionTable();
     kv::DocumentState doc;
-    kv::LinkSession link;
     FixedClock clock{{2024, 7, 15}};
 
     Builder(const std::string& modelCode, const std::string& bandText)
@@ -39,7 +38,7 @@ struct Builder {
     void Build(const std::string& appFolder, bool keepAll)
     {
         kv::DataFileEnv env{ts.Services(), kv::RealFileSystem(), versions, "", "kvcps", nullptr, {}, {}};
-        kv::BuildDefaultDocument(env, doc, link, appFolder, clock.Today(), keepAll);
+        kv::BuildDefaultDocument(env, doc, appFolder, clock.Today(), keepAll);
     }
     std::vector<int> ChannelNumbers() const
     {
@@ -73,8 +72,6 @@ void FillWithOldDocument(Builder& b)
     d.EmbMsg.Line[2] = "HELLO";
     b.doc.FileName = "/data/old.dat";
     b.doc.Untitled = false;
-    b.link.CommOpKind = kv::kCommWrite;
-    b.link.WriteState = 4;
     b.doc.RadioInfo.InfoText20 = "9999";
 }
 
@@ -132,8 +129,6 @@ TEST(DefaultDocument, WithoutInitFilesHoldsTheDefaults)
 
     EXPECT_EQ(b.doc.FileName, "new.dat");
     EXPECT_TRUE(b.doc.Untitled);
-    EXPECT_EQ(b.link.CommOpKind, kv::kCommIdle);
-    EXPECT_EQ(b.link.WriteState, 0);
     EXPECT_EQ(b.doc.RadioInfo.InfoText20.Str(), "001A");
     EXPECT_TRUE(b.doc.RadioDataTmp == d);
     EXPECT_TRUE(kv::DocumentMatchesTmp(b.doc));

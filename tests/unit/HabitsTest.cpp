@@ -16,8 +16,7 @@ TEST(Habits, SavedAsFiveLittleEndianFlags)
     EXPECT_EQ(dir.Read("Habit.ini"), std::string("\x00\x00\x00\x00\xFF\xFF\xFF\xFF\x00\x00", 10));
 
     kv::HabitRec back;
-    kv::ChannelClipboard clipboard;
-    kv::LoadHabits(kv::RealFileSystem(), dir.Path(), back, clipboard);
+    kv::LoadHabits(kv::RealFileSystem(), dir.Path(), back);
     EXPECT_EQ(back, habits);
 }
 
@@ -39,13 +38,8 @@ TEST(Habits, LoadTakesAnyNonZeroAsOnAndFallsBackToOff)
         kvtest::TempDir dir;
         if (c.file) dir.Write("Habit.ini", *c.file);
         kv::HabitRec habits{-1, -1, -1, -1, -1};
-        kv::ChannelClipboard clipboard;
-        clipboard.ChClipboardFull = true;
-        clipboard.ChClipboard.ChNum = 7;
-        kv::LoadHabits(kv::RealFileSystem(), dir.Path(), habits, clipboard);
+        kv::LoadHabits(kv::RealFileSystem(), dir.Path(), habits);
         EXPECT_EQ(habits, c.expected);
-        EXPECT_FALSE(clipboard.ChClipboardFull);
-        EXPECT_EQ(clipboard.ChClipboard.ChNum, 0);
     }
     EXPECT_TRUE(kv::IsOn(1));
     EXPECT_TRUE(kv::IsOn(-1));

@@ -11,7 +11,7 @@
 
 #include "link/LinkEngine.h"
 #include "link/SimulatedRadio.h"
-#include "settings/StartUp.h"
+#include "session/StartUp.h"
 #include "unit/TestSupport.h"
 
 namespace kvtest {

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "platform/IniFile.h"
-#include "settings/StartUp.h"
+#include "session/StartUp.h"
 #include "unit/TestSupport.h"
 
 namespace {

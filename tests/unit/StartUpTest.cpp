@@ -1,4 +1,4 @@
-#include "settings/StartUp.h"
+#include "session/StartUp.h"
 
 #include <gtest/gtest.h>
 
@@ -231,6 +231,15 @@ TEST(StartUp, BuildsTheDefaultDocumentOfTheStartModelAndBand)
     EXPECT_TRUE(ctx->Link.Password.empty());
     EXPECT_EQ(ctx->Link.CommOpKind, kv::kCommIdle);
     EXPECT_TRUE(inst.prompt.ids.empty());
+
+    // New and Init build it again and leave the link idle.
+    ctx->Link.CommOpKind = kv::kCommWrite;
+    ctx->Link.WriteState = 4;
+    ctx->Doc.FileName = "/data/old.dat";
+    ctx->BuildDefaultDocument(false);
+    EXPECT_EQ(ctx->Doc.FileName, "new.dat");
+    EXPECT_EQ(ctx->Link.CommOpKind, kv::kCommIdle);
+    EXPECT_EQ(ctx->Link.WriteState, 0);
 }
 
 TEST(StartUp, BareInstallationStillStarts)

@@ -5,7 +5,7 @@
 #include <random>
 #include <sstream>
 
-#include "settings/StartUp.h"
+#include "session/StartUp.h"
 
 namespace kvtest {
 

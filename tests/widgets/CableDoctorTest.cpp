@@ -10,8 +10,8 @@
 #include <cstdlib>
 
 #include "platform/qt/QtSerialPort.h"
+#include "session/StartUp.h"
 #include "settings/CableReport.h"
-#include "settings/StartUp.h"
 #include "ui/shell/FrmCableDoctor.h"
 #include "ui/shell/FrmSetComm.h"
 #include "ui/shell/UiText.h"

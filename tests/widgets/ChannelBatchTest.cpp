@@ -22,7 +22,7 @@
 #include "document/Codecs.h"
 #include "document/Document.h"
 #include "platform/qt/QtSerialPort.h"
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 #include "settings/SettingsFiles.h"
 #include "ui/channels/FrmCHBatch.h"
 #include "ui/channels/FrmCHInfoEdit.h"

@@ -21,7 +21,7 @@
 #include "e2e/ProcessSupport.h"
 #include "factory/TestData.h"
 #include "platform/qt/QtSerialPort.h"
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 #include "ui/editors/FrmTestData.h"
 #include "ui/shell/TreePane.h"
 #include "ui/shell/UiText.h"

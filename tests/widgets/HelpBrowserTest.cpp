@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 #include "unit/TestSupport.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <QWheelEvent>
 #include <memory>
 
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 #include "ui/editors/FrmRadioInfo.h"
 #include "unit/TestSupport.h"
 #include "widgets/WidgetTestSupport.h"

@@ -23,8 +23,8 @@
 
 #include "document/Bands.h"
 #include "platform/IniFile.h"
+#include "session/StartUp.h"
 #include "settings/SettingsFiles.h"
-#include "settings/StartUp.h"
 #include "ui/shell/FrmModelInfo.h"
 #include "ui/shell/FrmPassWord.h"
 #include "ui/shell/FrmProgress.h"

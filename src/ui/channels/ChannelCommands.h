@@ -5,7 +5,7 @@
 // and the table has stored what was being typed.
 #include <QObject>
 
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 #include "ui/channels/ChannelViews.h"
 
 class QTimer;

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "document/ChannelCsv.h"
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 #include "ui/channels/ChannelViews.h"
 
 class QWidget;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "document/Batch.h"
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 #include "ui/channels/ChannelViews.h"
 
 class QButtonGroup;

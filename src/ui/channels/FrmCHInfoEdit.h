@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <array>
 
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 #include "ui/channels/ChannelViews.h"
 
 class QCheckBox;

@@ -4,7 +4,7 @@
 #include <array>
 #include <functional>
 
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 
 class QCheckBox;
 class QPushButton;

@@ -4,7 +4,7 @@
 // so the next command without the question behaves the same way.
 #include <QDialog>
 
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 
 class QCheckBox;
 class QLabel;

@@ -10,7 +10,7 @@
 #include <array>
 #include <functional>
 
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 #include "ui/channels/ChannelViews.h"
 
 class QMdiSubWindow;

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "document/DtmfStore.h"
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 #include "ui/editors/EditorView.h"
 
 class QCheckBox;

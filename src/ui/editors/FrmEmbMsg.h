@@ -3,7 +3,7 @@
 // message, stored into the document while the user types.
 #include <array>
 
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 #include "ui/editors/EditorView.h"
 
 class QLineEdit;

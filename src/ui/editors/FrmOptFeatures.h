@@ -6,7 +6,7 @@
 #include <array>
 
 #include "document/OptFeaturesStore.h"
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 #include "ui/editors/EditorView.h"
 
 class QCheckBox;

@@ -5,7 +5,7 @@
 // closes; the FM work preset of the options follows at once.
 #include <string>
 
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 #include "ui/editors/EditorView.h"
 
 class QLineEdit;

@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <array>
 
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 
 namespace kv::ui {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 
 class QLineEdit;
 class QPushButton;

@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QTimer>
 
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 
 namespace kv::ui {
 

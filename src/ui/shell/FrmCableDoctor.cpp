@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 #include "settings/CableReport.h"
 #include "settings/SettingsFiles.h"
 #include "ui/shell/DialogParts.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "document/DocumentDiff.h"
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 
 class QLabel;
 class QPushButton;

@@ -22,7 +22,7 @@
 
 #include "platform/SerialPort.h"
 #include "platform/qt/QtSerialPort.h"
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 #include "ui/shell/UiText.h"
 
 namespace kv::ui {

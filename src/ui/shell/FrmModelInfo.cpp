@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "document/Bands.h"
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 #include "ui/shell/DialogParts.h"
 #include "ui/shell/UiText.h"
 

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "link/LinkEngine.h"
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 #include "ui/shell/DialogParts.h"
 #include "ui/shell/UiText.h"
 

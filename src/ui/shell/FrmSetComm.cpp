@@ -10,7 +10,7 @@
 
 #include "platform/PortDetails.h"
 #include "platform/SerialPort.h"
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 #include "settings/SettingsFiles.h"
 #include "ui/shell/DialogParts.h"
 #include "ui/shell/UiText.h"

@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <tuple>
 
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
+#include "session/StartUp.h"
 #include "settings/SettingsFiles.h"
-#include "settings/StartUp.h"
 #include "ui/shell/DialogParts.h"
 #include "ui/shell/UiText.h"
 

@@ -11,7 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 #include "ui/shell/UiText.h"
 
 namespace kv::ui {

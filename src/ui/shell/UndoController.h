@@ -10,8 +10,8 @@
 #include <functional>
 #include <optional>
 
+#include "session/AppContext.h"
 #include "session/UndoHistory.h"
-#include "settings/AppContext.h"
 
 namespace kv::ui {
 

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "link/LinkEngine.h"
+#include "session/AppContext.h"
 #include "session/SafeTransfer.h"
-#include "settings/AppContext.h"
 #include "ui/channels/ChannelCommands.h"
 #include "ui/channels/ChannelCsvCommands.h"
 #include "ui/channels/ChannelViews.h"

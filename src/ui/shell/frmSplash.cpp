@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "platform/FileSystem.h"
-#include "settings/AppContext.h"
+#include "session/AppContext.h"
 #include "ui/shell/UiText.h"
 
 namespace kv::ui {
