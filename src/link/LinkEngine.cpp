@@ -5,26 +5,17 @@
 #include <utility>
 
 #include "document/Codecs.h"
+#include "link/LinkReplies.h"
 #include "settings/CableReport.h"
 
 namespace kv {
 
 namespace {
 
-constexpr std::uint8_t kAck = 0x06;
 constexpr int kImageEnd = 4863;        // 0x12FF
 constexpr int kInfoStart = 5104;       // 0x13F0: the first block sent is 0x1400
 constexpr int kInfoEnd = 5631;         // 0x15FF
-constexpr int kIdentBlock = 0x12F0;    // the radio may keep its own identity there: never compared
-constexpr int kMaxDrainEvents = 64;    // a line that never falls quiet ends the attempt
-// Blocks read back before a doubtful one: each stray acknowledgement shifts the
-// count by one block, so this covers as many of them in a row.
-constexpr int kVerifyWindow = 16;
 inline constexpr std::string_view kSoftwareCode = "V200";
-
-bool IsAck(const Bytes& r) { return r.size() == 1 && r[0] == kAck; }
-bool IsProgramAck(const Bytes& r) { return r.size() == 3 && r[0] == 'R' && r[1] == 'V' && r[2] == kAck; }
-bool IsIdentReply(const Bytes& r) { return r.size() == 16 && r[0] == 'P' && r[15] == kAck; }
 
 // Characters up to the first 00 (at most count).
 std::string AsciiField(const Bytes& r, std::size_t from, std::size_t count)
@@ -35,12 +26,6 @@ std::string AsciiField(const Bytes& r, std::size_t from, std::size_t count)
 }
 
 }  // namespace
-
-std::string SearchCaption(int languageNumber)
-{
-    return languageNumber == kChinese ? "正在匹配串口配置，可能需要几分钟，请等待。。。"
-                                      : "Search for communication setting,please wait for a few minutes...";
-}
 
 Bytes ProgramFrame() { return Bytes{'P', 'R', 'O', 'G', 'R', 'A', 'M'}; }
 Bytes IdentFrame() { return Bytes{0x02}; }
@@ -640,155 +625,6 @@ void LinkEngine::OnWaitTimer()
     }
 }
 
-// ---- the write's block phase ---------------------------------------------------
-
-bool LinkEngine::DispatchWriteBlock(const Bytes& reply, Awaiting awaited)
-{
-    const bool cleanAck = IsAck(reply) && !surplus_;
-    switch (awaited) {
-    case Awaiting::WriteAck:
-        awaiting_ = Awaiting::Nothing;
-        timer_.Stop();
-        if (cleanAck) NextStep();
-        else Resync(blockAddress_);
-        return true;
-    case Awaiting::Drain:
-        // This answers an earlier request: dropped, and the line must fall quiet again.
-        if (--drainLeft_ >= 0) {
-            timer_.Start(kWaitTimerMs);
-        } else {
-            awaiting_ = Awaiting::Nothing;
-            timer_.Stop();
-            AskRetryAll();
-        }
-        return true;
-    case Awaiting::RepairAck:
-        awaiting_ = Awaiting::Nothing;
-        timer_.Stop();
-        if (cleanAck) {
-            rewritten_ = true;
-            SendVerifyRead();
-        } else {
-            RepairStepFailed();
-        }
-        return true;
-    case Awaiting::VerifyBlock:
-        if (!IsValidDataFrame(reply, verifyAddress_) || reply[3] != blockSize_) return true;  // the timer acts
-        awaiting_ = Awaiting::Nothing;
-        timer_.Stop();
-        CheckVerifiedBlock(reply);
-        return true;
-    case Awaiting::TestDataCheck:
-        if (!IsValidDataFrame(reply, kTestDataBlock) || reply[3] != blockSize_) return true;  // the timer acts
-        awaiting_ = Awaiting::Nothing;
-        timer_.Stop();
-        if (std::equal(reply.begin() + 4, reply.begin() + 20, ctx_.Doc.Factory.TestData.begin())) NextStep();
-        else SendTestDataWrite();
-        return true;
-    case Awaiting::SyncProbe:
-        awaiting_ = Awaiting::Nothing;
-        timer_.Stop();
-        if (!surplus_ && IsValidDataFrame(reply, blockAddress_ - blockSize_)) {
-            verifyFrom_ = blockAddress_;
-            BeginEnd();
-        } else {
-            Resync(blockAddress_ - blockSize_);
-        }
-        return true;
-    default: return false;
-    }
-}
-
-bool LinkEngine::OnWriteBlockTimeout(Awaiting awaited)
-{
-    switch (awaited) {
-    case Awaiting::Drain: AfterDrain(); return true;
-    case Awaiting::TestDataCheck: StartDrain(); return true;
-    case Awaiting::VerifyBlock:
-    case Awaiting::RepairAck: RepairStepFailed(); return true;
-    case Awaiting::SyncProbe: Resync(blockAddress_ - blockSize_); return true;
-    case Awaiting::WriteAck:
-        if (blockAddress_ < 0) return false;  // the test-data block: asked again from the start
-        Resync(blockAddress_);
-        return true;
-    default: return false;
-    }
-}
-
-void LinkEngine::Resync(int suspectEnd)
-{
-    suspectEnd_ = suspectEnd;
-    verifyAddress_ = std::max(verifyFrom_, suspectEnd - kVerifyWindow * blockSize_);
-    rewritten_ = false;
-    StartDrain();
-}
-
-void LinkEngine::StartDrain()
-{
-    if (portLost_) {
-        EndOnPortLoss();
-        return;
-    }
-    awaiting_ = Awaiting::Drain;
-    drainLeft_ = kMaxDrainEvents;
-    threshold_ = 1;
-    rxExpected_ = 1;
-    port_.SetReceiveThreshold(1);
-    timer_.Start(kWaitTimerMs);
-}
-
-void LinkEngine::AfterDrain()
-{
-    if (blockAddress_ >= 0) {
-        SendVerifyRead();
-    } else if (testDataRetries_-- > 0) {
-        // Read back, never trust a resend's 06: a late 06 of the first try would be taken for
-        // it, and every later block's 06 for the one before.
-        Send(ReadFrame(kTestDataBlock), 22, Awaiting::TestDataCheck);
-    } else {
-        AskRetryAll();
-    }
-}
-
-void LinkEngine::SendVerifyRead() { Send(ReadFrame(verifyAddress_), 22, Awaiting::VerifyBlock); }
-
-void LinkEngine::SendSyncProbe() { Send(ReadFrame(blockAddress_ - blockSize_), 22, Awaiting::SyncProbe); }
-
-void LinkEngine::CheckVerifiedBlock(const Bytes& reply)
-{
-    const bool same = verifyAddress_ != kIdentBlock &&
-                      std::equal(reply.begin() + 4, reply.begin() + 20, image_.begin() + verifyAddress_);
-    if (!same && !rewritten_) {
-        Send(WriteFrame(verifyAddress_, image_.data() + verifyAddress_), 1, Awaiting::RepairAck);
-        return;
-    }
-    if (!same && verifyAddress_ != kIdentBlock) {
-        RepairStepFailed();  // rewritten and acknowledged, yet still different
-        return;
-    }
-    rewritten_ = false;
-    verifyAddress_ += blockSize_;
-    if (verifyAddress_ <= suspectEnd_) {
-        SendVerifyRead();
-        return;
-    }
-    verifyFrom_ = verifyAddress_;
-    blockAddress_ = suspectEnd_;
-    SendNextBlock();
-}
-
-void LinkEngine::RepairStepFailed()
-{
-    const std::size_t index = static_cast<std::size_t>(verifyAddress_ / blockSize_);
-    if (index >= blockRetries_.size() || blockRetries_[index] < 1) {
-        AskRetryAll();
-        return;
-    }
-    --blockRetries_[index];
-    rewritten_ = false;
-    StartDrain();
-}
-
 void LinkEngine::AskRetryAll()
 {
     identRetries_ = 3;
@@ -852,141 +688,6 @@ void LinkEngine::EndSession(bool success)
     ctx_.Link.ResetToIdle();
     portLost_ = false;
     ui_.SessionEnded(success);
-}
-
-// ---- automatic port search ---------------------------------------------------
-
-void LinkEngine::StartPortSearch()
-{
-    searchSavedKind_ = Kind();
-    Kind() = kCommPortSearch;
-    candidateFound_ = false;
-    savedCaption_ = ui_.ProgressCaption();
-    ui_.SetProgressCaption(SearchCaption(ctx_.Lang.Number));
-    if (port_.IsOpen()) port_.Close();
-    searchPorts_ = port_.ListSerialPorts();
-    if (searchPorts_.size() > 256) searchPorts_.resize(256);
-    if (searchPorts_.empty()) {
-        EndPortSearch();
-        return;
-    }
-    searchPos_ = 0;
-    searchPort_ = searchPorts_[0];
-    searchHandshake_ = 0;
-    searchStopBits_ = 1;
-    TryNextSetting(false);
-}
-
-void LinkEngine::TryNextSetting(bool advance)
-{
-    if (advance) {
-        if (++searchHandshake_ > 3) {
-            searchHandshake_ = 0;
-            if (++searchStopBits_ > 2) {
-                searchStopBits_ = 1;
-                if (++searchPos_ >= searchPorts_.size()) {
-                    EndPortSearch();
-                    return;
-                }
-                searchPort_ = searchPorts_[searchPos_];
-            }
-        }
-    }
-    bool opened = OpenTrialPort(searchPort_, searchHandshake_, searchStopBits_);
-    while (!opened && searchPos_ + 1 < searchPorts_.size()) {
-        // A port that cannot be opened is skipped with all its settings.
-        searchPort_ = searchPorts_[++searchPos_];
-        searchHandshake_ = 0;
-        searchStopBits_ = 1;
-        opened = OpenTrialPort(searchPort_, searchHandshake_, searchStopBits_);
-    }
-    if (!opened) {
-        EndPortSearch();
-        return;
-    }
-    programTries_ = 0;
-    SendProgramRequest();
-}
-
-bool LinkEngine::OpenTrialPort(int port, int handshake, int stopBits)
-{
-    receiving_ = false;
-    if (port_.IsOpen()) port_.Close();
-    if (!port_.Open(SerialSettings{port, handshake, stopBits})) return false;
-    port_.SetReceiveThreshold(1);
-    return true;
-}
-
-void LinkEngine::DispatchSearch(const Bytes& reply)
-{
-    if (IsProgramAck(reply) && ReadState() == 1 && awaiting_ == Awaiting::ProgramAck) {
-        awaiting_ = Awaiting::Nothing;
-        timer_.Stop();
-        ReadState() = 3;
-        SendIdentRequest();
-        return;
-    }
-    if (!IsIdentReply(reply) || ReadState() != 3 || awaiting_ != Awaiting::Ident) return;
-    awaiting_ = Awaiting::Nothing;
-    ParseIdent(reply);
-    timer_.Stop();
-    if (StripText(ident_.ModelCode) == StripText(ctx_.Doc.Model.ModelCode)) {
-        Kind() = searchSavedKind_;
-        if (Kind() == kCommRead) {
-            ReadState() = 2;
-            WriteState() = 0;
-        } else {
-            WriteState() = 2;
-            ReadState() = 0;
-        }
-        SaveLinkSettings(searchPort_, searchHandshake_, searchStopBits_);
-        ui_.SetProgressCaption(savedCaption_);
-        // A radio found by the search may refuse a write just as one that answered at once.
-        if (!RefusedWrite()) NextStep();
-        return;
-    }
-    if (!candidateFound_) {
-        candidateFound_ = true;
-        candidatePort_ = searchPort_;
-        candidateHandshake_ = searchHandshake_;
-        candidateStopBits_ = searchStopBits_;
-    }
-    TryNextSetting(true);
-}
-
-void LinkEngine::EndPortSearch()
-{
-    Kind() = searchSavedKind_;
-    ui_.SetProgressCaption(savedCaption_);
-    if (candidateFound_) {
-        if (Kind() == kCommRead) ReadState() = 1;
-        else WriteState() = 1;
-        SaveLinkSettings(candidatePort_, candidateHandshake_, candidateStopBits_);
-        if (OpenTrialPort(candidatePort_, candidateHandshake_, candidateStopBits_)) {
-            programTries_ = 0;
-            identRetries_ = 3;
-            SendProgramRequest();
-            return;
-        }
-    } else {
-        // Back on the configured port, so that Retry talks to it again.
-        OpenTrialPort(ctx_.Setup.comPort, ctx_.Setup.Handshaking, ctx_.Setup.StopBit);
-    }
-    AskRetryAll();
-}
-
-void LinkEngine::SaveLinkSettings(int port, int handshake, int stopBits)
-{
-    ctx_.Setup.comPort = port;
-    ctx_.Setup.Handshaking = handshake;
-    ctx_.Setup.StopBit = stopBits;
-    if (ctx_.Writes != SettingsWrites::None) {
-        const std::string path = ctx_.Paths.MySetup();
-        WriteSetupInt(*ctx_.Files, path, "comPort", port);
-        WriteSetupInt(*ctx_.Files, path, "Handshaking", handshake);
-        WriteSetupInt(*ctx_.Files, path, "StopBit", stopBits);
-    }
-    ui_.LinkSettingsSaved(port);
 }
 
 }  // namespace kv
