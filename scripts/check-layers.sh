@@ -2,7 +2,8 @@
 # Fails, naming each one, on an include in src/ that points the wrong way:
 #   platform <- settings <- factory <- document <- link <- session <- ui
 # A file includes its own folder and the layers to its left; platform/qt
-# (the Qt adapters) builds on platform only and only ui includes it.
+# (the Qt adapters) builds on platform only and only ui includes it, and no
+# other folder includes a Qt header.
 # Usage: scripts/check-layers.sh [SOURCE_ROOT]   (default: this repository)
 set -euo pipefail
 cd "${1:-"$(dirname "$0")/.."}"
@@ -39,6 +40,11 @@ own != "" && /^[ \t]*#[ \t]*include[ \t]*[<"]/ {
   sub(/[>"].*/, "", target)
   if (target ~ /(^|\/)\.\.\//) {
     printf "%s:%d: includes %s: a relative path around the layers\n", FILENAME, FNR, target
+    wrong++
+    next
+  }
+  if (target ~ /^Q[A-Za-z]/ && own != "qt" && own != "ui") {
+    printf "%s:%d: %s includes the Qt header %s\n", FILENAME, FNR, own, target
     wrong++
     next
   }
