@@ -1,0 +1,78 @@
+# shellcheck shell=bash
+# The start of a keyboard-only session under Xvfb, shared by the
+# gui_keyboard_*.sh scripts; sourced after they have set -euo pipefail.
+# Without a display it runs the sourcing script again under xvfb-run.
+#   gui_session_prepare NAME SHOT_PREFIX STAGE [KVRADIOSIM ARGUMENTS...]
+#     a work folder removed at exit ($WORK), shot and fail, a copy of the
+#     staged installation ($APP), kvradiosim on $WORK/radio, and a mysetup.ini
+#     that names it as port 1; settings and backups are kept in the folder
+#   gui_session_start
+#     kvcps started on that copy and its main window ($WID) found and activated
+# Then: activate, key, typ.
+if [[ -z "${DISPLAY:-}" ]]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+gui_session_prepare() {
+  local name=$1 stage=$3
+  SHOT_PREFIX=$2
+  shift 3
+  WORK=$(mktemp -d "${TMPDIR:-/tmp}/kvcps-gui-$name.XXXXXX")
+  PIDS=()
+  trap gui_session_cleanup EXIT
+  cp -r "$stage" "$WORK/stage"
+  APP="$WORK/stage/V200"
+  # Settings and backups of kvcps and kvcps-cli stay in the work folder.
+  export XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data"
+  "$APP/kvradiosim" --fast "$@" --memory "$WORK/radio.mem" --link "$WORK/radio" > /dev/null 2> "$WORK/sim.log" &
+  PIDS+=($!)
+  for _ in $(seq 50); do [[ -e "$WORK/radio" ]] && break; sleep 0.1; done
+  cat > "$WORK/stage/language/mysetup.ini" <<INI
+[language]
+IsFirstRun=0
+comPort=1
+Handshaking=0
+StopBit=1
+CurrentLanguage=1
+[Ports]
+1=$WORK/radio
+INI
+}
+
+gui_session_cleanup() {
+  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$WORK"
+}
+
+shot() { [[ -n "${KVCPS_E2E_SHOTS:-}" ]] && import -window root "$KVCPS_E2E_SHOTS/$SHOT_PREFIX$1.png" || true; }
+fail() { shot failure; echo "FAIL: $*" >&2; [[ -f "$WORK/app.log" ]] && cat "$WORK/app.log" >&2; exit 1; }
+
+gui_session_start() {
+  "$APP/kvcps" > "$WORK/app.log" 2>&1 &
+  PIDS+=($!)
+  WID=""
+  # Up to 30 s: a machine busy with builds starts it slowly.
+  for _ in $(seq 300); do
+    # The main window's title carries "[model:band][file]"; the splash's does not.
+    WID=$(xdotool search --onlyvisible --name 'Programming Software\[' 2>/dev/null | head -1 || true)
+    [[ -n "$WID" ]] && break
+    sleep 0.1
+  done
+  [[ -n "$WID" ]] || fail "the main window did not appear"
+  sleep 1.5
+  xdotool windowfocus --sync "$WID" 2>/dev/null || true
+  activate
+}
+
+# Without a window manager nothing activates the window again after a dialog:
+# a click on its status bar does, as a user's would.
+activate() {
+  local h
+  h=$(xdotool getwindowgeometry --shell "$WID" | sed -n 's/^HEIGHT=//p')
+  xdotool mousemove --window "$WID" 200 $((h - 8)) click 1
+  sleep 0.3
+}
+
+key() { xdotool key --delay 60 "$@"; sleep 0.15; }
+typ() { xdotool type --delay 40 "$1"; sleep 0.15; }
