@@ -47,18 +47,8 @@ sleep 1
 shot open
 key ctrl+a; typ "$WORK/plan.dat"; key Return
 sleep 1
-activate
-key ctrl+w
-sleep 0.8
-key Return   # confirm the write
-# The radio saves its memory when the session ends.
-for _ in $(seq 150); do [[ "$WORK/radio.mem" -nt "$WORK/plan.dat" ]] && break; sleep 0.1; done
-[[ "$WORK/radio.mem" -nt "$WORK/plan.dat" ]] || fail "the write did not end"
-sleep 0.5
-shot written
-key Return   # the completion message
+gui_write_and_read_back "$WORK/plan.dat"
 
-"$APP/kvcps-cli" read --port "$WORK/radio" -o "$WORK/back.dat" 2> "$WORK/read.log" || fail "reading back failed: $(cat "$WORK/read.log")"
 # The memory channels, in channel order (a read lists them so; the VFO entry
 # carries no name in the radio).
 channels() { "$APP/kvcps-cli" dump "$1" | sed -n '/^Channels/,/^$/p' | grep -E '^ +[0-9]+ ' | tr -s ' ' | sort -n; }

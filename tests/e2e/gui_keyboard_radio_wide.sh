@@ -103,17 +103,8 @@ expect_in "$WORK/wide.dat" Channels '"IdLen": 3' '"IdCode": "000       "'
 expect_in "$WORK/wide.dat" EmbMsg '"HELLO WORLD\u0000    "' '"LINE 2 OK\u0000      "'
 
 # Write it into the radio and read it back: the radio-wide settings survive.
-activate
-key ctrl+w
-sleep 0.8
-key Return   # confirm the write
-for _ in $(seq 150); do [[ "$WORK/radio.mem" -nt "$WORK/wide.dat" ]] && break; sleep 0.1; done
-[[ "$WORK/radio.mem" -nt "$WORK/wide.dat" ]] || fail "the write did not end"
-sleep 0.5
-shot written
-key Return   # the completion message
+gui_write_and_read_back "$WORK/wide.dat"
 
-"$APP/kvcps-cli" read --port "$WORK/radio" -o "$WORK/back.dat" 2> "$WORK/read.log" || fail "reading back failed: $(cat "$WORK/read.log")"
 # The readable dump strips the padding, which the radio keeps in its own way
 # (blanks or NULs): the FM presets and everything from the options on.
 wide_parts() {

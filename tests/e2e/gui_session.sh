@@ -8,6 +8,9 @@
 #     that names it as port 1; settings and backups are kept in the folder
 #   gui_session_start
 #     kvcps started on that copy and its main window ($WID) found and activated
+#   gui_write_and_read_back FILE
+#     the open document FILE written into the radio with Ctrl+W, then read
+#     back with kvcps-cli into $WORK/back.dat
 # Then: activate, key, typ.
 if [[ -z "${DISPLAY:-}" ]]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
@@ -76,3 +79,19 @@ activate() {
 
 key() { xdotool key --delay 60 "$@"; sleep 0.15; }
 typ() { xdotool type --delay 40 "$1"; sleep 0.15; }
+
+gui_write_and_read_back() {
+  local saved=$1
+  activate
+  key ctrl+w
+  sleep 0.8
+  key Return   # confirm the write
+  # The radio saves its memory when the session ends.
+  for _ in $(seq 150); do [[ "$WORK/radio.mem" -nt "$saved" ]] && break; sleep 0.1; done
+  [[ "$WORK/radio.mem" -nt "$saved" ]] || fail "the write did not end"
+  sleep 0.5
+  shot written
+  key Return   # the completion message
+  "$APP/kvcps-cli" read --port "$WORK/radio" -o "$WORK/back.dat" 2> "$WORK/read.log" ||
+    fail "reading back failed: $(cat "$WORK/read.log")"
+}
