@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # The start of a keyboard-only session under Xvfb, shared by the
 # gui_keyboard_*.sh scripts; sourced after they have set -euo pipefail.
-# Without a display it runs the sourcing script again under xvfb-run.
+# Without a display it starts an Xvfb of its own for the session.
 #   gui_session_prepare NAME SHOT_PREFIX STAGE [KVRADIOSIM ARGUMENTS...]
 #     a work folder removed at exit ($WORK), shot and fail, a copy of the
 #     staged installation ($APP), kvradiosim on $WORK/radio, and a mysetup.ini
@@ -12,8 +12,30 @@
 #     the open document FILE written into the radio with Ctrl+W, then read
 #     back with kvcps-cli into $WORK/back.dat
 # Then: activate, key, typ.
+WORK=""
+PIDS=()
+XVFB=""
+gui_session_cleanup() {
+  if ((${#PIDS[@]})); then
+    kill "${PIDS[@]}" 2>/dev/null || true
+    wait "${PIDS[@]}" 2>/dev/null || true
+  fi
+  if [[ -n "$XVFB" ]]; then kill "$XVFB" 2>/dev/null || true; wait "$XVFB" 2>/dev/null || true; fi
+  [[ -z "$WORK" ]] || rm -rf "$WORK"
+}
+trap gui_session_cleanup EXIT
+
 if [[ -z "${DISPLAY:-}" ]]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  # Xvfb chooses a free display itself: xvfb-run -a can give two sessions that
+  # start together the same one.
+  XVFB_OUT=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$XVFB_OUT" > /dev/null 2>&1 &
+  XVFB=$!
+  for _ in $(seq 300); do [[ -s "$XVFB_OUT" ]] && break; sleep 0.1; done
+  DISPLAY=:$(head -1 "$XVFB_OUT")
+  rm -f "$XVFB_OUT"
+  [[ "$DISPLAY" != ":" ]] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
+  export DISPLAY
 fi
 
 gui_session_prepare() {
@@ -21,8 +43,6 @@ gui_session_prepare() {
   SHOT_PREFIX=$2
   shift 3
   WORK=$(mktemp -d "${TMPDIR:-/tmp}/kvcps-gui-$name.XXXXXX")
-  PIDS=()
-  trap gui_session_cleanup EXIT
   cp -r "$stage" "$WORK/stage"
   APP="$WORK/stage/V200"
   # Settings and backups of kvcps and kvcps-cli stay in the work folder.
@@ -40,12 +60,6 @@ CurrentLanguage=1
 [Ports]
 1=$WORK/radio
 INI
-}
-
-gui_session_cleanup() {
-  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$WORK"
 }
 
 shot() { [[ -n "${KVCPS_E2E_SHOTS:-}" ]] && import -window root "$KVCPS_E2E_SHOTS/$SHOT_PREFIX$1.png" || true; }
