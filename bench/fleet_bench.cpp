@@ -2,38 +2,19 @@
 // with 9600-baud line timing, through the real serial port code, all in one
 // event loop. Prints both times and their ratio: with the sessions truly side
 // by side, eight radios take about the time of one.
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 
+#include "bench_support.h"
 #include "document/Bands.h"
 #include "platform/qt/QtSerialPort.h"
 #include "session/FleetWriter.h"
-#include "session/StartUp.h"
-
-extern char** environ;
 
 namespace {
-
-class SilentPrompt : public kv::UserPrompt {
-public:
-    kv::PromptAnswer Show(const kv::PromptMessage& m) override
-    {
-        std::cerr << "message " << m.textId << ": " << m.text << "\n";
-        return kv::PromptAnswer::Ok;
-    }
-    std::optional<std::string> AskFile(const kv::FileDialogRequest&) override { return std::nullopt; }
-};
 
 class BenchPlatform : public kv::FleetPlatform {
 public:
@@ -67,49 +48,19 @@ public:
     void Finished() override { QCoreApplication::quit(); }
 };
 
-pid_t StartSim(const std::string& program, const std::string& memory, std::string& path)
-{
-    int out[2];
-    if (pipe(out) != 0) return -1;
-    std::vector<std::string> args{program, "--memory", memory};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    char c = 0;
-    pollfd p{out[0], POLLIN, 0};
-    while (poll(&p, 1, 5000) > 0 && read(out[0], &c, 1) == 1 && c != '\n') path += c;
-    close(out[0]);
-    return pid;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("kvcps-fleetbench-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    fs::copy(KVCPS_STAGE_DIR, dir / "stage", fs::copy_options::recursive);
+    kvbench::BenchStage stage("fleetbench");
 
     constexpr int kRadios = 8;
-    std::vector<pid_t> sims;
     std::vector<std::string> devices;
     int status = 0;
     for (int i = 0; i < kRadios; ++i) {
-        std::string device;
-        const pid_t pid = StartSim((dir / "stage/V200/kvradiosim").string(),
-                                   (dir / ("radio" + std::to_string(i) + ".mem")).string(), device);
-        if (pid > 0) sims.push_back(pid);
-        if (pid <= 0 || device.empty()) {
+        const std::string device = stage.StartRadio("radio" + std::to_string(i) + ".mem");
+        if (device.empty()) {
             std::cerr << "kvcps-fleetbench: kvradiosim did not start\n";
             status = 1;
             break;
@@ -117,11 +68,7 @@ int main(int argc, char** argv)
         devices.push_back(device);
     }
 
-    SilentPrompt prompt;
-    kv::ViewNotifier views;
-    kv::StartUpEnv env{prompt, views, kv::RealFileSystem(), kv::SystemClock(), nullptr,
-                       (dir / "stage/V200/kvcps").string(), "en_US"};
-    auto ctx = kv::StartUp(env);
+    auto ctx = stage.StartUp();
     // The simulated radio's own model and band, with every channel of the Init file.
     ctx->Doc.Model.ModelCode = kv::kModelRV450M;
     ctx->Doc.Model.BandText = kv::BandTextOf(1);
@@ -153,8 +100,5 @@ int main(int argc, char** argv)
         std::printf("%-8d %12.3f\n", counts[1], seconds[1]);
         std::printf("ratio %d/%d: %.3f\n", counts[1], counts[0], seconds[1] / seconds[0]);
     }
-    for (pid_t pid : sims) kill(pid, SIGTERM);
-    for (pid_t pid : sims) waitpid(pid, nullptr, 0);
-    fs::remove_all(dir);
     return status;
 }

@@ -4,20 +4,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
+#include "bench_support.h"
 #include "document/Codecs.h"
-#include "session/StartUp.h"
 #include "ui/channels/ChannelViews.h"
 #include "ui/channels/frmCommChInfo.h"
 
 namespace {
-
-class QuietPrompt : public kv::UserPrompt {
-public:
-    kv::PromptAnswer Show(const kv::PromptMessage&) override { return kv::PromptAnswer::Ok; }
-    std::optional<std::string> AskFile(const kv::FileDialogRequest&) override { return std::nullopt; }
-};
 
 class NoHost : public kv::ui::ChannelHost {
 public:
@@ -43,20 +36,12 @@ int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("kvcps-gridbench-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    fs::copy(KVCPS_STAGE_DIR, dir / "stage", fs::copy_options::recursive);
-
-    QuietPrompt prompt;
-    kv::ViewNotifier views;
-    kv::StartUpEnv env{prompt, views, kv::RealFileSystem(), kv::SystemClock(), nullptr,
-                       (dir / "stage/V200/kvcps").string(), "en_US"};
-    auto ctx = kv::StartUp(env);
+    kvbench::BenchStage stage("gridbench");
+    auto ctx = stage.StartUp();
     // A full plan: 128 channels with offsets, tones and names, and the VFO.
     kv::RadioDataRec& doc = ctx->Doc.RadioData;
     for (int n = 2; n <= 128; ++n) {
-        kv::AppendChannel(doc, ctx->Doc.Model, views, n, kv::FormatFreq(430.0 + n * 0.0125));
+        kv::AppendChannel(doc, ctx->Doc.Model, stage.Views(), n, kv::FormatFreq(430.0 + n * 0.0125));
         kv::ChInfoRec& ch = doc.Channels[doc.ChCount - 1];
         ch.ShiftDir = 2;
         ch.Offset = "0500000";
@@ -87,6 +72,5 @@ int main(int argc, char** argv)
     std::printf("  refill all rows        %8.3f ms\n", refill);
     std::printf("  refill one row         %8.3f ms\n", row);
     std::printf("  transmit column redraw %8.3f ms\n", offset);
-    fs::remove_all(dir);
     return 0;
 }

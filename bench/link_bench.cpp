@@ -4,24 +4,14 @@
 // The time between a reply being complete and the next request going out is
 // the engine's own share; it is printed apart from the rest of the excess,
 // which is the pseudo-terminal's and the simulator's wake-up latency.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 
+#include "bench_support.h"
 #include "link/LinkEngine.h"
 #include "platform/qt/QtSerialPort.h"
-#include "session/StartUp.h"
-
-extern char** environ;
 
 namespace {
 
@@ -73,18 +63,6 @@ private:
     kv::SerialPort& inner_;
 };
 
-class SilentPrompt : public kv::UserPrompt {
-public:
-    kv::PromptAnswer Show(const kv::PromptMessage& m) override
-    {
-        if (m.textId != kv::kMsgConfirmRead && m.textId != kv::kMsgConfirmWrite && m.textId != kv::kMsgReadDone &&
-            m.textId != kv::kMsgWriteDone)
-            std::cerr << "message " << m.textId << ": " << m.text << "\n";
-        return kv::PromptAnswer::Ok;
-    }
-    std::optional<std::string> AskFile(const kv::FileDialogRequest&) override { return std::nullopt; }
-};
-
 class TimedUi : public kv::LinkUi {
 public:
     void OpenProgress(kv::LinkEngine& engine) override
@@ -109,51 +87,20 @@ public:
     bool success = false;
 };
 
-pid_t StartSim(const std::string& program, const std::string& memory, std::string& path)
-{
-    int out[2];
-    if (pipe(out) != 0) return -1;
-    std::vector<std::string> args{program, "--memory", memory};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    char c = 0;
-    pollfd p{out[0], POLLIN, 0};
-    while (poll(&p, 1, 5000) > 0 && read(out[0], &c, 1) == 1 && c != '\n') path += c;
-    close(out[0]);
-    return pid;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("kvcps-linkbench-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    fs::copy(KVCPS_STAGE_DIR, dir / "stage", fs::copy_options::recursive);
-
-    std::string device;
-    const pid_t sim = StartSim((dir / "stage/V200/kvradiosim").string(), (dir / "radio.mem").string(), device);
-    if (sim <= 0 || device.empty()) {
+    kvbench::BenchStage stage("linkbench", {kv::kMsgConfirmRead, kv::kMsgConfirmWrite, kv::kMsgReadDone,
+                                            kv::kMsgWriteDone});
+    const std::string device = stage.StartRadio("radio.mem");
+    if (device.empty()) {
         std::cerr << "kvcps-linkbench: kvradiosim did not start\n";
         return 1;
     }
 
-    SilentPrompt prompt;
-    kv::ViewNotifier views;
-    kv::StartUpEnv env{prompt, views, kv::RealFileSystem(), kv::SystemClock(), nullptr,
-                       (dir / "stage/V200/kvcps").string(), "en_US"};
-    auto ctx = kv::StartUp(env);
+    auto ctx = stage.StartUp();
     kv::QtSerialPort serial(kv::MySetupPath(ctx->Paths.RootFolder));
     serial.SetDeviceOverride(device, ctx->Setup.comPort);
     CountingPort port(serial);
@@ -182,8 +129,5 @@ int main(int argc, char** argv)
         std::printf("%-7s %8zu %10.3f %14.3f %7.3f %12.1f %12.1f\n", what, bytes, line, measured, measured / line,
                     engineMs, otherMs);
     }
-    kill(sim, SIGTERM);
-    waitpid(sim, nullptr, 0);
-    fs::remove_all(dir);
     return status;
 }

@@ -246,7 +246,7 @@ std::string NormalizeIdInterval(const std::string& interval, const std::string& 
     return NormalizeNumberStep(interval, startId);
 }
 
-int BatchIdLength(const RadioDataRec& doc) { return doc.DTMF.Signaling != 0 ? 3 : 10; }
+int BatchIdLength(const RadioDataRec& doc) { return IdLengthFor(doc.DTMF); }
 
 void NormalizeBatchInput(BatchInput& in, const CoreServices& services, const ModelState& model)
 {

@@ -6,64 +6,14 @@
 #   gui_keyboard_radio_wide.sh STAGE_DIR
 set -euo pipefail
 STAGE=${1:?usage: gui_keyboard_radio_wide.sh STAGE_DIR}
-if [[ -z "${DISPLAY:-}" ]]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
-
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/kvcps-gui-wide.XXXXXX")
-PIDS=()
-cleanup() {
-  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-shot() { [[ -n "${KVCPS_E2E_SHOTS:-}" ]] && import -window root "$KVCPS_E2E_SHOTS/wide_$1.png" || true; }
-fail() { shot failure; echo "FAIL: $*" >&2; [[ -f "$WORK/app.log" ]] && cat "$WORK/app.log" >&2; exit 1; }
-
-cp -r "$STAGE" "$WORK/stage"
-APP="$WORK/stage/V200"
-"$APP/kvradiosim" --fast --capabilities 1 --memory "$WORK/radio.mem" --link "$WORK/radio" > /dev/null 2> "$WORK/sim.log" &
-PIDS+=($!)
-for _ in $(seq 50); do [[ -e "$WORK/radio" ]] && break; sleep 0.1; done
-cat > "$WORK/stage/language/mysetup.ini" <<INI
-[language]
-IsFirstRun=0
-comPort=1
-Handshaking=0
-StopBit=1
-CurrentLanguage=1
-[Ports]
-1=$WORK/radio
-INI
+source "$(dirname "${BASH_SOURCE[0]}")/gui_session.sh"
+gui_session_prepare wide wide_ "$STAGE" --capabilities 1
 
 # A DTMF radio was read on this installation before: its capabilities are remembered.
 printf '\x00\x00\x00\x01' > "$APP/Setting.ini"
 printf '\x01%.0s' $(seq 21) > "$APP/BatchFun.ini"
 
-XDG_CONFIG_HOME="$WORK/config" "$APP/kvcps" > "$WORK/app.log" 2>&1 &
-PIDS+=($!)
-WID=""
-for _ in $(seq 100); do
-  WID=$(xdotool search --onlyvisible --name 'Programming Software\[' 2>/dev/null | head -1 || true)
-  [[ -n "$WID" ]] && break
-  sleep 0.1
-done
-[[ -n "$WID" ]] || fail "the main window did not appear"
-sleep 1.5
-# Without a window manager nothing activates the window again after a dialog:
-# a click on its status bar does, as a user's would.
-activate() {
-  local h
-  h=$(xdotool getwindowgeometry --shell "$WID" | sed -n 's/^HEIGHT=//p')
-  xdotool mousemove --window "$WID" 200 $((h - 8)) click 1
-  sleep 0.3
-}
-xdotool windowfocus --sync "$WID" 2>/dev/null || true
-activate
-
-key() { xdotool key --delay 60 "$@"; sleep 0.15; }
-typ() { xdotool type --delay 40 "$1"; sleep 0.15; }
+gui_session_start
 times() { local n=$1; shift; for _ in $(seq "$n"); do xdotool key --delay 30 "$@"; done; sleep 0.15; }
 
 # FM presets (Edit > FM Radio): Enter starts editing preset 1; each Enter
@@ -153,17 +103,8 @@ expect_in "$WORK/wide.dat" Channels '"IdLen": 3' '"IdCode": "000       "'
 expect_in "$WORK/wide.dat" EmbMsg '"HELLO WORLD\u0000    "' '"LINE 2 OK\u0000      "'
 
 # Write it into the radio and read it back: the radio-wide settings survive.
-activate
-key ctrl+w
-sleep 0.8
-key Return   # confirm the write
-for _ in $(seq 150); do [[ "$WORK/radio.mem" -nt "$WORK/wide.dat" ]] && break; sleep 0.1; done
-[[ "$WORK/radio.mem" -nt "$WORK/wide.dat" ]] || fail "the write did not end"
-sleep 0.5
-shot written
-key Return   # the completion message
+gui_write_and_read_back "$WORK/wide.dat"
 
-"$APP/kvcps-cli" read --port "$WORK/radio" -o "$WORK/back.dat" 2> "$WORK/read.log" || fail "reading back failed: $(cat "$WORK/read.log")"
 # The readable dump strips the padding, which the radio keeps in its own way
 # (blanks or NULs): the FM presets and everything from the options on.
 wide_parts() {
