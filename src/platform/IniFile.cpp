@@ -128,7 +128,8 @@ std::string ValueOf(std::string_view line, std::size_t maxChars)
 {
     std::string_view value = line.substr(line.find('=') + 1);
     value = value.substr(0, value.find('\0'));
-    return CutChars(Trim(value), maxChars);
+    // Trimmed again after the cut: a value never ends in a blank, so writing it back changes nothing.
+    return std::string(Trim(CutChars(Trim(value), maxChars)));
 }
 
 std::optional<Parsed> ReadParsed(const FileSystem& fs, const std::string& path)

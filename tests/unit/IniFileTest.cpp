@@ -57,8 +57,10 @@ TEST(IniFileRead, FindsKeysWithProfileSemantics)
 TEST(IniFileRead, CutsToWholeUtf8Characters)
 {
     kvtest::TempDir dir;
-    dir.Write("a.ini", "[s]\nascii=abcdef\ncjk=\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97\nnul=ab\x00" "cd\n"s);
+    dir.Write("a.ini", "[s]\nascii=abcdef\ncjk=\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97\nnul=ab\x00" "cd\nblank=ab  cd\n"s);
     EXPECT_EQ(ReadProfileText(dir.File("a.ini"), "s", "ascii", {}, 4), "abcd");
+    // A cut that ends in blanks gives no trailing blank: written back, the value would change.
+    EXPECT_EQ(ReadProfileText(dir.File("a.ini"), "s", "blank", {}, 4), "ab");
     EXPECT_EQ(ReadProfileText(dir.File("a.ini"), "s", "cjk", {}, 2), "\xE4\xB8\xAD\xE6\x96\x87");
     EXPECT_EQ(ReadProfileText(dir.File("a.ini"), "s", "cjk", {}, 0), "");
     EXPECT_EQ(ReadProfileText(dir.File("a.ini"), "s", "nul"), "ab");
