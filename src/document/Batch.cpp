@@ -9,6 +9,7 @@
 
 #include "document/ChannelStore.h"
 #include "document/Codecs.h"
+#include "platform/Counting.h"
 
 namespace kv {
 
@@ -59,27 +60,6 @@ long long Stepped(long long start, long long step, int k, bool decrease)
     return decrease ? start - step * k : start + step * k;
 }
 
-// Into 0..modulus-1, as counting on past the last value starts again at 0.
-long long Wrap(long long value, long long modulus)
-{
-    value %= modulus;
-    return value < 0 ? value + modulus : value;
-}
-
-std::string ZeroPadded(long long value, std::size_t width)
-{
-    std::string digits = std::to_string(value);
-    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
-    return digits;
-}
-
-long long PowerOfTen(std::size_t width)
-{
-    long long m = 1;
-    for (std::size_t i = 0; i < width; ++i) m *= 10;
-    return m;
-}
-
 int ToneOf(const BatchTone& tone, int k, const BatchRandom& random)
 {
     if (tone.random) {
@@ -87,7 +67,7 @@ int ToneOf(const BatchTone& tone, int k, const BatchRandom& random)
         return std::clamp(static_cast<int>(r * kToneCount), 0, kToneCount - 1);
     }
     const long long interval = static_cast<long long>(NumberValue(tone.interval));
-    return static_cast<int>(Wrap(Stepped(tone.start, interval, k, tone.decrease), kToneCount));
+    return static_cast<int>(WrapInto(Stepped(tone.start, interval, k, tone.decrease), kToneCount));
 }
 
 // Numbers that count up or down within their width: 99 + 1 in two digits is 00.
@@ -95,7 +75,7 @@ std::string CountedNumber(const std::string& start, const std::string& step, int
 {
     const std::size_t width = std::clamp<std::size_t>(start.size(), 1, kMaxNumberWidth);
     const long long value = Stepped(std::llround(NumberValue(start)), std::llround(NumberValue(step)), k, decrease);
-    return ZeroPadded(Wrap(value, PowerOfTen(width)), width);
+    return ZeroPadded(WrapInto(value, PowerOfTen(width)), width);
 }
 
 bool HasReceiveFreq(const ChInfoRec& ch) { return IsNumeric(StripText(ch.RxFreq.Str())); }

@@ -10,6 +10,7 @@
 #include "document/EmbMsgStore.h"
 #include "link/ImageParts.h"
 #include "link/LinkEngine.h"
+#include "platform/Counting.h"
 #include "session/SafeTransfer.h"
 
 namespace kv {
@@ -25,18 +26,6 @@ std::optional<long long> WholeNumber(const std::string& text)
     return value;
 }
 
-long long Wrapped(long long value, long long modulus)
-{
-    value %= modulus;
-    return value < 0 ? value + modulus : value;
-}
-
-std::string Padded(long long value, std::size_t width)
-{
-    std::string digits = std::to_string(value);
-    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
-    return digits;
-}
 
 // The first line of a message: enough to say why a radio failed.
 std::string FirstLine(const std::string& text)
@@ -93,11 +82,11 @@ std::optional<FleetMessageVariation> ParseFleetMessageLine(const std::string& te
 
 std::string FleetIdCode(const FleetIdVariation& id, int k, int width)
 {
-    long long modulus = 1;
-    for (int i = 0; i < width; ++i) modulus *= 10;
+    const long long modulus = PowerOfTen(static_cast<std::size_t>(width));
     // Step and count are each below 10^10 and 10^4: the product stays well inside 64 bits.
-    const long long value = Wrapped(id.Start % modulus + Wrapped(id.Step, modulus) * Wrapped(k - 1, modulus) % modulus, modulus);
-    return Padded(value, static_cast<std::size_t>(width));
+    const long long value =
+        WrapInto(id.Start % modulus + WrapInto(id.Step, modulus) * WrapInto(k - 1, modulus) % modulus, modulus);
+    return ZeroPadded(value, static_cast<std::size_t>(width));
 }
 
 std::string FleetMessageText(const std::string& pattern, int k)
@@ -108,7 +97,7 @@ std::string FleetMessageText(const std::string& pattern, int k)
         for (std::size_t width = 3; width >= 1 && !replaced; --width) {
             const std::string token = "{" + std::string(width, 'n') + "}";
             if (pattern.compare(i, token.size(), token) == 0) {
-                out += Padded(k, width);
+                out += ZeroPadded(k, width);
                 i += token.size();
                 replaced = true;
             }
