@@ -3,8 +3,6 @@
 // event loop. Prints both times and their ratio: with the sessions truly side
 // by side, eight radios take about the time of one.
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QElapsedTimer>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -19,10 +17,7 @@ namespace {
 class BenchPlatform : public kv::FleetPlatform {
 public:
     BenchPlatform(std::string mysetup, std::vector<std::string> devices)
-        : mysetup_(std::move(mysetup)), devices_(std::move(devices))
-    {
-        clock_.start();
-    }
+        : mysetup_(std::move(mysetup)), devices_(std::move(devices)) {}
     std::unique_ptr<kv::SerialPort> MakePort(std::size_t index) override
     {
         auto port = std::make_unique<kv::QtSerialPort>(mysetup_);
@@ -30,13 +25,10 @@ public:
         return port;
     }
     std::unique_ptr<kv::OneShotTimer> MakeTimer() override { return std::make_unique<kv::QtOneShotTimer>(); }
-    double Seconds() const override { return static_cast<double>(clock_.elapsed()) / 1000.0; }
-    std::string LocalDateTime() const override { return QDateTime::currentDateTime().toString().toStdString(); }
 
 private:
     std::string mysetup_;
     std::vector<std::string> devices_;
-    QElapsedTimer clock_;
 };
 
 class QuitWhenDone : public kv::FleetListener {

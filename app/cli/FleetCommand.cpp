@@ -11,8 +11,6 @@
 #include <optional>
 
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QElapsedTimer>
 #include <QSocketNotifier>
 
 #include "document/Codecs.h"
@@ -67,10 +65,7 @@ int Usage(const std::string& problem)
 class CliFleetPlatform : public kv::FleetPlatform {
 public:
     CliFleetPlatform(std::string mysetupPath, std::vector<std::string> devices)
-        : mysetupPath_(std::move(mysetupPath)), devices_(std::move(devices))
-    {
-        clock_.start();
-    }
+        : mysetupPath_(std::move(mysetupPath)), devices_(std::move(devices)) {}
     std::unique_ptr<kv::SerialPort> MakePort(std::size_t index) override
     {
         auto port = std::make_unique<kv::QtSerialPort>(mysetupPath_);
@@ -78,16 +73,10 @@ public:
         return port;
     }
     std::unique_ptr<kv::OneShotTimer> MakeTimer() override { return std::make_unique<kv::QtOneShotTimer>(); }
-    double Seconds() const override { return static_cast<double>(clock_.elapsed()) / 1000.0; }
-    std::string LocalDateTime() const override
-    {
-        return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
-    }
 
 private:
     std::string mysetupPath_;
     std::vector<std::string> devices_;
-    QElapsedTimer clock_;
 };
 
 class CliFleetListener : public kv::FleetListener {

@@ -11,6 +11,7 @@
 #include "link/ImageParts.h"
 #include "link/LinkEngine.h"
 #include "platform/Counting.h"
+#include "session/Backups.h"
 #include "session/SafeTransfer.h"
 
 namespace kv {
@@ -79,6 +80,13 @@ std::optional<FleetMessageVariation> ParseFleetMessageLine(const std::string& te
     }
     return FleetMessageVariation{static_cast<int>(*line), text.substr(colon + 1)};
 }
+
+double FleetPlatform::Seconds() const
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - made_).count();
+}
+
+std::string FleetPlatform::LocalDateTime() const { return DateTimeText(CurrentLocalDateTime()); }
 
 std::string FleetIdCode(const FleetIdVariation& id, int k, int width)
 {

@@ -3,6 +3,7 @@
 // in the one event loop (each with its own LinkEngine, port and timers), each
 // radio optionally given its own ID code and message line, and a record line
 // per radio. A fault on one cable ends that radio only.
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -90,8 +91,13 @@ public:
     // The port of cable index (0-based, in the order given); its settings name port number index + 1.
     virtual std::unique_ptr<SerialPort> MakePort(std::size_t index) = 0;
     virtual std::unique_ptr<OneShotTimer> MakeTimer() = 0;
-    virtual double Seconds() const = 0;            // monotonic
-    virtual std::string LocalDateTime() const = 0;
+    // Monotonic seconds since the platform was made, and the local time as records show it;
+    // tests replace both.
+    virtual double Seconds() const;
+    virtual std::string LocalDateTime() const;
+
+private:
+    std::chrono::steady_clock::time_point made_ = std::chrono::steady_clock::now();
 };
 
 enum class FleetSlotState {

@@ -2,8 +2,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDateTime>
-#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -65,25 +63,16 @@ constexpr int kPortPrefix = 22002;
 
 class FrmFleetWrite::Platform : public kv::FleetPlatform {
 public:
-    Platform(PortMaker make, std::vector<int> numbers) : make_(std::move(make)), numbers_(std::move(numbers))
-    {
-        clock_.start();
-    }
+    Platform(PortMaker make, std::vector<int> numbers) : make_(std::move(make)), numbers_(std::move(numbers)) {}
     std::unique_ptr<kv::SerialPort> MakePort(std::size_t index) override
     {
         return make_(numbers_[index], static_cast<int>(index) + 1);
     }
     std::unique_ptr<kv::OneShotTimer> MakeTimer() override { return std::make_unique<kv::QtOneShotTimer>(); }
-    double Seconds() const override { return static_cast<double>(clock_.elapsed()) / 1000.0; }
-    std::string LocalDateTime() const override
-    {
-        return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
-    }
 
 private:
     PortMaker make_;
     std::vector<int> numbers_;
-    QElapsedTimer clock_;
 };
 
 FrmFleetWrite::FrmFleetWrite(kv::AppContext& ctx, kv::SerialPort& port, PortMaker makePort,
