@@ -338,7 +338,7 @@ int RunBatch(kv::AppContext& ctx, ConsolePrompt& prompt, const std::vector<std::
 
     // What depends on the document: the ID length and the memories that hold a code.
     kv::BatchInput& in = job.input;
-    const int idLength = kv::BatchIdLength(ctx.Doc.RadioData);
+    const int idLength = kv::IdLengthFor(ctx.Doc.RadioData.DTMF);
     if (in.Selected(kv::kBatchIdCode) && static_cast<int>(in.idStart.size()) > idLength)
         return Usage("--id: START has at most " + std::to_string(idLength) + " digits while DTMF signalling is on in " +
                      job.in);

@@ -226,7 +226,6 @@ std::string NormalizeIdInterval(const std::string& interval, const std::string& 
     return NormalizeNumberStep(interval, startId);
 }
 
-int BatchIdLength(const RadioDataRec& doc) { return IdLengthFor(doc.DTMF); }
 
 void NormalizeBatchInput(BatchInput& in, const CoreServices& services, const ModelState& model)
 {

@@ -140,7 +140,4 @@ std::string NormalizeNumberStep(const std::string& step, const std::string& star
 std::string NormalizeStartId(const std::string& text);
 std::string NormalizeIdInterval(const std::string& interval, const std::string& startId);
 
-// Longest start ID the radio takes: the channels' own ID code length.
-int BatchIdLength(const RadioDataRec& doc);
-
 }  // namespace kv

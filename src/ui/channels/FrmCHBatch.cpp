@@ -154,7 +154,7 @@ void FrmCHBatch::SetShowData()
     for (auto* c : Check1) c->setChecked(false);
     Check4->setChecked(false);
     // The radio takes 3-digit ID codes with DTMF signalling, 10 without.
-    Text2[10]->setMaxLength(kv::BatchIdLength(ctx_.Doc.RadioData));
+    Text2[10]->setMaxLength(kv::IdLengthFor(ctx_.Doc.RadioData.DTMF));
     Text2[11]->setMaxLength(10);
     UpdateEnabling();
 }
