@@ -2,27 +2,13 @@
 
 #include <algorithm>
 
+#include "link/MemoryMap.h"
+
 namespace kv {
 
 namespace {
 
-constexpr int kRecord = 16;
-constexpr int kPresentMap = 0x0800;
-constexpr int kScanMap = 0x0810;
-constexpr int kVfo = 0x0820;       // the VFO record and its ID code
-constexpr int kIdCodes = 0x0840;
-constexpr int kFmMap = 0x1040;
-constexpr int kFmFrequency = 0x1050;
-constexpr int kFmPresets = 0x1060;
-constexpr int kPowerOnText = 0x10B0;
-constexpr int kDtmfCodes = 0x10C0;
-constexpr int kDtmfMemory = 0x1100;
-constexpr int kOptions = 0x1200;
-constexpr int kDtmfSettings = 0x1210;
-constexpr int kTestFreqs = 0x1220;
-constexpr int kEmbMsg = 0x12A0;
-constexpr int kModel = 0x12F0;
-constexpr int kMemoryChannels = 128;
+using namespace memory_map;
 
 void Add(std::vector<ImagePart>& parts, ImagePart part)
 {
@@ -42,7 +28,7 @@ void EachDifferingBit(std::uint8_t a, std::uint8_t b, int firstIndex, F&& f)
 ImagePart PartOfByte(int address)
 {
     if (address < kPresentMap) return {ImagePart::Channel, address / kRecord + 1};
-    if (address >= kVfo && address < kIdCodes) return {ImagePart::Vfo, 0};
+    if (address >= kVfoRecord && address < kIdCodes) return {ImagePart::Vfo, 0};
     if (address >= kIdCodes && address < kIdCodes + kMemoryChannels * kRecord)
         return {ImagePart::Channel, (address - kIdCodes) / kRecord + 1};
     if (address >= kFmFrequency && address < kFmPresets) return {ImagePart::FmRadio, 0};
@@ -55,7 +41,7 @@ ImagePart PartOfByte(int address)
     if (address >= kDtmfSettings && address < kTestFreqs) return {ImagePart::DtmfSettings, 0};
     if (address >= kTestFreqs && address < kEmbMsg) return {ImagePart::TestFreqs, 0};
     if (address >= kEmbMsg && address < kEmbMsg + 4 * kRecord) return {ImagePart::EmbMsg, 0};
-    if (address >= kModel && address < kRadioImageSize) return {ImagePart::ModelBand, 0};
+    if (address >= kModelCode && address < kRadioImageSize) return {ImagePart::ModelBand, 0};
     return {};
 }
 
@@ -68,7 +54,7 @@ std::vector<ImagePart> DifferingParts(const RadioImage& expected, const RadioIma
         const std::uint8_t e = expected[static_cast<std::size_t>(a)];
         const std::uint8_t r = actual[static_cast<std::size_t>(a)];
         if (e == r) continue;
-        if (a >= kPresentMap && a < kVfo) {
+        if (a >= kPresentMap && a < kVfoRecord) {
             const int first = (a - (a < kScanMap ? kPresentMap : kScanMap)) * 8 + 1;
             EachDifferingBit(e, r, first, [&](int ch) { Add(parts, {ImagePart::Channel, ch}); });
         } else if (a >= kFmMap && a < kFmFrequency) {

@@ -6,6 +6,7 @@
 
 #include "document/Codecs.h"
 #include "link/LinkReplies.h"
+#include "link/MemoryMap.h"
 #include "settings/CableReport.h"
 
 namespace kv {
@@ -421,7 +422,7 @@ void LinkEngine::ParseIdent(const Bytes& r)
     image_[0x12FC] = r[13];
     MergeCapabilityBits(ctx_.Capabilities, r[13]);
     if (!ctx_.Doc.Factory.TestMode)
-        for (int i = 0; i < 7; ++i) image_[0x12F0 + i] = r[1 + i];
+        for (int i = 0; i < 7; ++i) image_[memory_map::kModelCode + i] = r[1 + i];
     for (int i = 0; i < 4; ++i) image_[0x12F8 + i] = r[9 + i];
 }
 

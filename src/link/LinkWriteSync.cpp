@@ -4,12 +4,13 @@
 
 #include "link/LinkEngine.h"
 #include "link/LinkReplies.h"
+#include "link/MemoryMap.h"
 
 namespace kv {
 
 namespace {
 
-constexpr int kIdentBlock = 0x12F0;    // the radio may keep its own identity there: never compared
+constexpr int kIdentBlock = memory_map::kModelCode;  // the radio may keep its own identity there: never compared
 constexpr int kMaxDrainEvents = 64;    // a line that never falls quiet ends the attempt
 // Blocks read back before a doubtful one: each stray acknowledgement shifts the
 // count by one block, so this covers as many of them in a row.

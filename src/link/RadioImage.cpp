@@ -8,32 +8,14 @@
 
 #include "document/Bands.h"
 #include "document/Codecs.h"
+#include "link/MemoryMap.h"
 
 namespace kv {
 
 namespace {
 
-// Memory map.
-constexpr int kPresentMap = 0x0800;
-constexpr int kScanMap = 0x0810;
-constexpr int kVfoRecord = 0x0820;
-constexpr int kVfoIdCode = 0x0830;
-constexpr int kIdCodes = 0x0840;
-constexpr int kFmMap = 0x1040;
-constexpr int kFmFrequency = 0x1050;
-constexpr int kFmPresets = 0x1060;
-constexpr int kPowerOnText = 0x10B0;
-constexpr int kDtmfCodes = 0x10C0;
-constexpr int kDtmfMemory = 0x1100;
-constexpr int kTestFreqs = 0x1220;
-constexpr int kEmbMsg = 0x12A0;
-constexpr int kModelCode = 0x12F0;
-constexpr int kBandCode = 0x12F7;
-constexpr int kFirmware = 0x12F8;
-constexpr int kCapabilities = 0x12FC;
+using namespace memory_map;
 
-constexpr int kRecordSize = 16;
-constexpr int kMemoryChannels = 128;
 constexpr int kHighToneOffset = 116;  // tone indexes above 166 are stored less this
 constexpr int kMinIdDigits = 3;
 constexpr int kMaxIdDigits = 10;
@@ -172,11 +154,11 @@ void ReadCode(const RadioImage& image, int address, DTMFCodeRec& code)
 template <class Dtmf, class F>
 void ForEachCode(Dtmf& dtmf, F&& f)
 {
-    f(kDtmfCodes + 0 * kRecordSize, dtmf.Bot);
-    f(kDtmfCodes + 1 * kRecordSize, dtmf.Eot);
-    f(kDtmfCodes + 2 * kRecordSize, dtmf.Stun);
-    f(kDtmfCodes + 3 * kRecordSize, dtmf.Kill);
-    for (int i = 0; i < kDtmfMemoryCount; ++i) f(kDtmfMemory + i * kRecordSize, dtmf.Memory[static_cast<std::size_t>(i)]);
+    f(kDtmfCodes + 0 * kRecord, dtmf.Bot);
+    f(kDtmfCodes + 1 * kRecord, dtmf.Eot);
+    f(kDtmfCodes + 2 * kRecord, dtmf.Stun);
+    f(kDtmfCodes + 3 * kRecord, dtmf.Kill);
+    for (int i = 0; i < kDtmfMemoryCount; ++i) f(kDtmfMemory + i * kRecord, dtmf.Memory[static_cast<std::size_t>(i)]);
 }
 
 // One bit field of the option and DTMF setting bytes.
@@ -365,7 +347,7 @@ void ChannelToImage(ChInfoRec& ch, const RadioDataRec& doc, RadioImage& image)
 
     // Codes shorter than the radio's minimum are completed with zeros, as the
     // radio would read them back.
-    const int c = memory ? kIdCodes + (n - 1) * kRecordSize : kVfoIdCode;
+    const int c = memory ? kIdCodes + (n - 1) * kRecord : kVfoIdCode;
     // The code is cut to the length rule's digits, so the count always says how many were stored.
     std::string id = StripText(ch.IdCode.Str()).substr(0, static_cast<std::size_t>(IdLengthFor(doc.DTMF)));
     if (id.size() < kMinIdDigits) id.resize(kMinIdDigits, '0');
@@ -377,7 +359,7 @@ void ChannelToImage(ChInfoRec& ch, const RadioDataRec& doc, RadioImage& image)
     const bool rx625 = ch.RxStep625 != 0;
     const bool tx625 = ch.TxStep625 != 0;
 
-    const int h = memory ? (n - 1) * kRecordSize : kVfoRecord;
+    const int h = memory ? (n - 1) * kRecord : kVfoRecord;
     const long rxCount = StepCount(ch.RxFreq.Str(), rx625);
     At(image, h + 0) = LowByte(static_cast<int>(rxCount >> 16));
     At(image, h + 1) = LowByte(static_cast<int>(rxCount >> 8));
@@ -429,7 +411,7 @@ void DocumentToImage(DocumentState& state, RadioImage& image)
     const int count = std::clamp<int>(doc.ChCount, 0, kMaxChannelEntries);
     for (int i = 0; i < count; ++i) ChannelToImage(doc.Channels[static_cast<std::size_t>(i)], doc, image);
 
-    std::fill(image.begin() + kFmMap, image.begin() + kFmMap + kRecordSize, 0xFF);
+    std::fill(image.begin() + kFmMap, image.begin() + kFmMap + kRecord, 0xFF);
     for (int i = 0; i < kFmPresetCount; ++i) {
         const FMChRec& preset = doc.FMChannels[static_cast<std::size_t>(i)];
         if (preset.Empty != 0) continue;
@@ -454,7 +436,7 @@ void DocumentToImage(DocumentState& state, RadioImage& image)
     SettingsToImage(doc, state.Model, image);
     ForEachCode(doc.DTMF, [&](int address, const DTMFCodeRec& code) { StoreCode(image, address, code); });
     for (int k = 0; k < 4; ++k)
-        WriteText(image, kEmbMsg + k * kRecordSize, StripText(doc.EmbMsg.Line[static_cast<std::size_t>(k)].Str()), 16);
+        WriteText(image, kEmbMsg + k * kRecord, StripText(doc.EmbMsg.Line[static_cast<std::size_t>(k)].Str()), 16);
 }
 
 void ImageToChannel(const RadioImage& image, int a, RadioDataRec& doc)
@@ -465,7 +447,7 @@ void ImageToChannel(const RadioImage& image, int a, RadioDataRec& doc)
 
     // A value that does not fit its field or lies outside the radio's band
     // comes in as no frequency: cutting it would give another, valid-looking one.
-    const int h = memory ? a * kRecordSize : kVfoRecord;
+    const int h = memory ? a * kRecord : kVfoRecord;
     const BandRange band = BandLimits(BandTextOf(At(image, kBandCode)));
     const auto fits = [&](long units, long max) {
         if (units > max) return false;
@@ -485,7 +467,7 @@ void ImageToChannel(const RadioImage& image, int a, RadioDataRec& doc)
     ch.Invalid = 0;
     ch.ChNum = static_cast<Integer>(a + 1);
 
-    const int c = memory ? kIdCodes + a * kRecordSize : kVfoIdCode;
+    const int c = memory ? kIdCodes + a * kRecord : kVfoIdCode;
     int idCount = At(image, c + 8);
     if (idCount < kMinIdDigits || idCount > kMaxIdDigits) idCount = kMinIdDigits;
     std::string id = ReadNibbles(image, c, idCount);
@@ -552,7 +534,7 @@ void ImageToDocument(const RadioImage& image, DocumentState& state, CapabilityFl
     SettingsFromImage(image, doc);
     ForEachCode(doc.DTMF, [&](int address, DTMFCodeRec& code) { ReadCode(image, address, code); });
     for (int k = 0; k < 4; ++k)
-        doc.EmbMsg.Line[static_cast<std::size_t>(k)] = StripText(ReadText(image, kEmbMsg + k * kRecordSize, 16, false));
+        doc.EmbMsg.Line[static_cast<std::size_t>(k)] = StripText(ReadText(image, kEmbMsg + k * kRecord, 16, false));
 
     MergeCapabilityBits(flags, At(image, kCapabilities));
     // The codes just read were made for the radio's own signalling: they take
