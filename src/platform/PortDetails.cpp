@@ -136,6 +136,14 @@ bool UserMayReadWrite(const HostView& host, const std::string& path, const struc
     return (otherBits & kRw) == kRw;
 }
 
+const KnownAdapter* FindAdapter(const std::string& vendorId, const std::string& productId)
+{
+    const std::string v = Lower(vendorId), p = Lower(productId);
+    for (const auto& a : kKnownAdapters)
+        if (v == a.vendor && p == a.product) return &a;
+    return nullptr;
+}
+
 }  // namespace
 
 std::string HostView::At(const std::string& systemPath) const
@@ -164,10 +172,8 @@ HostView RealHost()
 
 std::string KnownAdapterName(const std::string& vendorId, const std::string& productId)
 {
-    const std::string v = Lower(vendorId), p = Lower(productId);
-    for (const auto& a : kKnownAdapters)
-        if (v == a.vendor && p == a.product) return a.name;
-    return {};
+    const KnownAdapter* a = FindAdapter(vendorId, productId);
+    return a ? a->name : std::string();
 }
 
 std::vector<std::pair<std::string, std::string>> KnownAdapterIds()
@@ -179,10 +185,8 @@ std::vector<std::pair<std::string, std::string>> KnownAdapterIds()
 
 std::string KnownAdapterDriver(const std::string& vendorId, const std::string& productId)
 {
-    const std::string v = Lower(vendorId), p = Lower(productId);
-    for (const auto& a : kKnownAdapters)
-        if (v == a.vendor && p == a.product) return a.driver;
-    return {};
+    const KnownAdapter* a = FindAdapter(vendorId, productId);
+    return a ? a->driver : std::string();
 }
 
 std::vector<DeviceDetails> ListSerialDevices(const HostView& host)
