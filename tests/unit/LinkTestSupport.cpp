@@ -1,6 +1,10 @@
 #include "unit/LinkTestSupport.h"
 
+#include <algorithm>
+
 #include "document/Codecs.h"
+#include "link/MemoryMap.h"
+#include "link/RadioImage.h"
 
 namespace kvtest {
 
@@ -90,6 +94,19 @@ void LinkBench::RunUntil(const std::function<bool()>& done, int maxSteps)
         timer.Expire();
         port.ReleaseLate();
     }
+}
+
+void LoadRadioPlan(kv::AppContext& ctx, kv::SimulatedRadio& radio)
+{
+    ctx.BuildDefaultDocument(true);
+    kv::DocumentState plan = ctx.Doc;
+    ctx.BuildDefaultDocument(false);
+    plan.RadioData.Channels[0].ChName = "RADIO";
+    kv::RadioImage image;
+    kv::PrepareImage(image);
+    kv::DocumentToImage(plan, image);
+    // The radio keeps its own model, band and firmware.
+    std::copy(image.begin(), image.begin() + kv::memory_map::kModelCode, radio.Memory().begin());
 }
 
 }  // namespace kvtest

@@ -122,4 +122,8 @@ public:
     int timeouts = 0;
 };
 
+// Puts the model's Init plan, its first channel named "RADIO", into the radio's
+// memory below its identity block; the context keeps a new document.
+void LoadRadioPlan(kv::AppContext& ctx, kv::SimulatedRadio& radio);
+
 }  // namespace kvtest

@@ -943,18 +943,7 @@ TEST(MainWindow, ClosingAModifiedDocumentAsksToSave)
 // ---- radio sessions ------------------------------------------------------------------
 
 // A radio holding all seven channels of the model's Init file, the first named "RADIO".
-void LoadRadioPlan(Rig& rig)
-{
-    kv::AppContext& ctx = *rig.ctx;
-    ctx.BuildDefaultDocument(true);
-    kv::DocumentState plan = ctx.Doc;
-    ctx.BuildDefaultDocument(false);
-    plan.RadioData.Channels[0].ChName = "RADIO";
-    kv::RadioImage image;
-    kv::PrepareImage(image);
-    kv::DocumentToImage(plan, image);
-    std::copy(image.begin(), image.begin() + 0x12F0, rig.radio.Memory().begin());
-}
+void LoadRadioPlan(Rig& rig) { kvtest::LoadRadioPlan(*rig.ctx, rig.radio); }
 
 TEST(MainWindow, ReadFromRadioReplacesTheDocumentAfterTheDelay)
 {

@@ -25,7 +25,6 @@
 #include "document/Batch.h"
 #include "document/Codecs.h"
 #include "document/FmPresets.h"
-#include "link/RadioImage.h"
 #include "platform/qt/QtSerialPort.h"
 #include "ui/channels/frmCommChInfo.h"
 #include "ui/editors/FrmRadio.h"
@@ -363,18 +362,7 @@ TEST(Undo, EachBatchApplyIsOneStep)
 TEST(Undo, AReadFromTheRadioIsOneStepBackToTheDocumentAndFileBeforeIt)
 {
     Rig rig;
-    {
-        // The radio holds a plan unlike the new document.
-        kv::AppContext& ctx = *rig.ctx;
-        ctx.BuildDefaultDocument(true);
-        kv::DocumentState plan = ctx.Doc;
-        ctx.BuildDefaultDocument(false);
-        plan.RadioData.Channels[0].ChName = "RADIO";
-        kv::RadioImage image;
-        kv::PrepareImage(image);
-        kv::DocumentToImage(plan, image);
-        std::copy(image.begin(), image.begin() + 0x12F0, rig.radio.Memory().begin());
-    }
+    kvtest::LoadRadioPlan(*rig.ctx, rig.radio);  // a plan unlike the new document
     frmMain& w = rig.Show();
     const std::string old = rig.dir.File("old.dat");
     rig.prompt.files.push_back(old);
