@@ -95,7 +95,7 @@ void ChannelCommands::Run(int code, int row)
 
 QWidget* ChannelCommands::DialogParent() const
 {
-    return dialogParent_ ? dialogParent_ : qobject_cast<QWidget*>(parent());
+    return qobject_cast<QWidget*>(parent());
 }
 
 void ChannelCommands::CutToClipboard(int row)

@@ -38,10 +38,6 @@ public:
     int PendingChCommand() const { return pending_; }
     QTimer* TimerCHEdit() const { return timer_; }
 
-    // Confirmation dialogs and the habits dialog open over this window; by
-    // default over the parent when it is a widget.
-    void SetDialogParent(QWidget* parent) { dialogParent_ = parent; }
-
 private:
     void TimerCHEdit_Timer();
     void Run(int code, int row);
@@ -59,7 +55,6 @@ private:
     kv::AppContext& ctx_;
     ChannelHub& hub_;
     QTimer* timer_ = nullptr;
-    QWidget* dialogParent_ = nullptr;
     int pending_ = 0;
 };
 

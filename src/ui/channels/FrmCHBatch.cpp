@@ -281,8 +281,7 @@ void FrmCHBatch::ShowInputs(const kv::BatchInput& in)
 void FrmCHBatch::CommandApply_Click()
 {
     kv::BatchInput in = ReadInputs();
-    kv::BatchRandom random = randomSource_ ? randomSource_() : kv::MakeClockBatchRandom();
-    kv::ApplyBatch(ctx_.Doc.RadioData, in, kv::BatchEnv{services_, ctx_.Doc.Model, std::move(random)});
+    kv::ApplyBatch(ctx_.Doc.RadioData, in, kv::BatchEnv{services_, ctx_.Doc.Model, kv::MakeClockBatchRandom()});
     ShowInputs(in);
 
     if (auto* table = dynamic_cast<frmCommChInfo*>(hub_.table)) table->SetGridData();

@@ -36,8 +36,6 @@ public:
     kv::BatchInput ReadInputs() const;
     // True while the item selection panel is shown.
     bool SelectionPanelShown() const { return selectionShown_; }
-    // The random source of Apply (tests fix it; by default seeded from the clock at each Apply).
-    void SetRandomSource(std::function<kv::BatchRandom()> source) { randomSource_ = std::move(source); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -66,7 +64,6 @@ private:
     kv::AppContext& ctx_;
     ChannelHub& hub_;
     std::function<void(int)> help_;
-    std::function<kv::BatchRandom()> randomSource_;
     const kv::CoreServices services_;
     bool selectionShown_ = false;
     bool correcting_ = false;

@@ -31,7 +31,6 @@ private:
     QComboBox* ListOf(kv::DtmfList list) const;
     void ShowValues(bool storeBack);
     kv::DTMFCodeRec& CodeOf(int box);   // Text1[box]: BOT, EOT, stun, kill
-    void ShowList(kv::DtmfList list);
     void ListChanged(kv::DtmfList list);
     void ApplyListRules();
     QLineEdit* MakeCodeBox(const QString& name, int help);
