@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/PlainText.h"
 
 namespace kv {
 
@@ -13,24 +14,18 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 // A carriage return counts as a blank: a lone one at the end of a file would otherwise
 // belong to a value until a later write turned it into part of a line end.
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool IsIniBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 std::string_view Trim(std::string_view s)
 {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && IsIniBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsIniBlank(s.back())) s.remove_suffix(1);
     return s;
 }
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
+bool SameName(std::string_view a, std::string_view b) { return SameTextNoCase(a, b); }
 
 // Cut after maxChars UTF-8 characters; continuation bytes stay with their lead byte.
 std::string CutChars(std::string_view s, std::size_t maxChars)
@@ -218,7 +213,7 @@ bool WriteProfileText(FileSystem& fs, const std::string& path, std::string_view 
         // Keep the key's spelling and the blanks around '=' as they were.
         std::string& line = lines[*at].text;
         std::size_t valueStart = line.find('=') + 1;
-        while (valueStart < line.size() && IsBlank(line[valueStart])) ++valueStart;
+        while (valueStart < line.size() && IsIniBlank(line[valueStart])) ++valueStart;
         line = line.substr(0, valueStart) + std::string(text);
     } else {
         const std::string newLine = std::string(key) + "=" + std::string(text);
